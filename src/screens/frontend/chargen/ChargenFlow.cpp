@@ -16,9 +16,11 @@
 #include "game/PreviousGame.h"
 #include "render/image/VideoHelpers.h"
 #include "screens/EngineLinks.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/frontend/chargen/Chargen_local.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
+#include "screens/frontend/start/ScreenStart.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
@@ -841,19 +843,43 @@ void CScreenCreateChar::OnAdvancedButtonClick() {
 }
 
 // Leaving the whole generation from its first step: the character goes,
-// and the screen that opened generation comes back. The pre-rolled choice
-// itself belongs to the import step.
+// its multiplayer slot is handed back as released (code 9), and the screen
+// that opened generation comes back. The pre-rolled choice itself belongs
+// to the import step.
 void CScreenCreateChar::OnPrerollCancelButtonClick() {
   Record("OnPrerollCancelButtonClick");
   const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
   const int32_t state = m_nEngineState;
-  ReleaseSprite();
-  if (state == 1 || state == 4 || state == 7) {
-    if (links.game != nullptr && state != 4) links.game->DestroyGameWorld();
-    ReleaseCharacter();
-    if (links.start != nullptr) SwitchToEngine(links.start);
-  } else if (state == 5) {
-    ReleaseCharacter();
-    if (links.createParty != nullptr) SwitchToEngine(links.createParty);
+  if (state >= 1 && state <= 5) ReleaseCharacterSlot();
+  switch (state) {
+    case 1:
+    case 4: {
+      const bool tutorial = state == 1 && links.game != nullptr && links.game->m_bTutorial != 0;
+      if (links.game != nullptr) links.game->DestroyGameWorld();
+      if (auto* start = dynamic_cast<CScreenStart*>(links.start)) start->m_nEngineState = tutorial ? 3 : 1;
+      if (links.start != nullptr) SwitchToEngine(links.start);
+      break;
+    }
+    case 3:
+      if (CScreenMultiPlayer* lobby = links.multiPlayer) {
+        lobby->UpdateLuaSlots();
+        lobby->PostSessionNotices(0);
+        SwitchToEngine(lobby);
+      }
+      break;
+    case 5:
+      if (links.createParty != nullptr) SwitchToEngine(links.createParty);
+      break;
+    case 7:
+      // A named campaign's new game leaves as the plain new game does.
+      ReleaseSprite();
+      if (links.game != nullptr) links.game->DestroyGameWorld();
+      ReleaseCharacter();
+      if (links.start != nullptr) SwitchToEngine(links.start);
+      break;
+    default:
+      // The connection screen's own way back (state 2) leaves the session
+      // there; nothing else opens generation from a pre-roll.
+      break;
   }
 }

@@ -636,7 +636,9 @@ void CScreenCreateChar::OnPrerollCharacterPick(int32_t index) {
     int32_t difficulty = 1;
     if (game != nullptr) {
       const CGameOptions& options = game->GetOptions();
-      difficulty = options.m_bStoryMode != 0 ? 1 : options.GetDifficulty(true) + 1;
+      difficulty = options.m_bStoryMode != 0       ? 1
+                   : options.m_bNightmareMode != 0 ? 7
+                                                   : options.GetDifficulty(true) + 1;
     }
     AcceptCharacter(difficulty);
     return;

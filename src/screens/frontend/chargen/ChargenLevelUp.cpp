@@ -293,6 +293,16 @@ void CScreenCreateChar::PrepareLevelUp(CGameSprite& c) {
       break;
   }
   m_nThiefSkillPoints = std::max(0, m_nThiefSkillPoints);
+  // Points the class has no skill to spend on would hold the step's done
+  // button shut for good (a fighter's level up could never end): the
+  // allowance is capped by the room of the skills its class modifiers open.
+  if (rules->Table(RuleTable::thiefscl).m_nSizeY > 0 && m_nThiefSkillPoints > 0) {
+    int32_t room = 0;
+    for (int s = 0; s < 7; ++s)
+      if (rules->GetThiefSkillClassModifier(c, CString(kSkillColumns[s]), 0) != 0)
+        room += std::max(0, kSkillCeiling - c.GetThiefSkill(uint8_t(s), 0, false));
+    m_nThiefSkillPoints = std::min(m_nThiefSkillPoints, room);
+  }
   // Without a class-modifier table there is nothing to scale by; scaling by
   // its missing cells would wipe every skill.
   if (rules->Table(RuleTable::thiefscl).m_nSizeY > 0)

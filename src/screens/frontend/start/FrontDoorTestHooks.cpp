@@ -105,6 +105,29 @@ int PartyLeader(lua_State* L) {
   return 1;
 }
 
+// A party member's levels as the record screen's level up changes them:
+// "level L1/L2/L3 xp X hp H/MAX thac0 T" from its creature record, or
+// "no member N".
+int LevelState(lua_State* L) {
+  const auto index = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* c = game != nullptr && index >= 0 && index < game->m_nPartySize
+                       ? vortan::ResolveCreature(game->GetCharacterSlotId(int16_t(index)))
+                       : nullptr;
+  if (c == nullptr) {
+    lua_pushfstring(L, "no member %d", int(index));
+    return 1;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "level %d/%d/%d xp %u hp %d/%d thac0 %d",
+                c->m_baseStats.U8(CCreatureFileHeader::kLevels), c->m_baseStats.U8(CCreatureFileHeader::kLevels + 1),
+                c->m_baseStats.U8(CCreatureFileHeader::kLevels + 2), unsigned(c->m_baseStats.U32(CCreatureFileHeader::kXP)),
+                int(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))),
+                int(c->m_baseStats.U16(CCreatureFileHeader::kMaxHitPoints)), int(c->m_baseStats.U8(CCreatureFileHeader::kTHAC0)));
+  lua_pushstring(L, line);
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -115,6 +138,7 @@ void RegisterFrontDoorTestHooks(lua_State* L) {
   lua_register(L, "TestHook_ChargenState", ChargenState);
   lua_register(L, "TestHook_ChargenCharacter", ChargenCharacter);
   lua_register(L, "TestHook_PartyLeader", PartyLeader);
+  lua_register(L, "TestHook_LevelState", LevelState);
 }
 
 }  // namespace vortan

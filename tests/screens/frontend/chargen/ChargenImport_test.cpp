@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "ChargenTestSupport.h"
+#include "game/GameServices.h"
+#include "net/session/MultiplayerSession.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "rules/tables/GameRulesSeam.h"
 #include "screens/frontend/chargen/Chargen_local.h"
 #include "framework/core/Paths.h"
@@ -283,22 +286,126 @@ TEST(ChargenImport, LeavingThePrerolledChoiceFromPartyCreationKeepsTheWorld) {
   }
 }
 
+// Leaving the pre-roll in a hosted session: the slot being made is handed
+// back as released (code 9, status 0) in every state that leaves but the
+// export's (4, which makes its character in no slot), the
+// start screen comes back in its new-game mode (3 after a tutorial's), the
+// lobby refreshes, and only the new games lose their world.
+TEST(ChargenImport, LeavingThePrerollReleasesTheSlotAndReturnsWhereGenerationCameFrom) {
+  struct Case {
+    int32_t state;
+    bool tutorial;
+    int destroyed;
+    int32_t startMode;  // -1: the start screen is not shown
+    bool released;
+  } cases[] = {{1, false, 1, 1, true},
+               {1, true, 1, 3, true},
+               {4, false, 1, 1, false},
+               {3, false, 0, -1, true},
+               {5, false, 0, -1, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "state " << k.state << " tutorial " << k.tutorial);
+    Import f;
+    std::unique_ptr<CGameSprite> forgotten(f.screen.Creature());
+    auto* game = new CountingGame;
+    LoadChargenTables(game->m_rules);
+    CScreenMultiPlayer lobby;
+    ScreenBaseLinks links = GetScreenBaseLinks();
+    links.game = game;
+    links.multiPlayer = &lobby;
+    SetScreenBaseLinks(links);
+    CMultiplayerSession session;
+    session.m_bSessionActive = 1;
+    session.m_bHosting = 1;
+    GameServices services;
+    services.session = &session;
+    services.game = game;
+    SetGameServicesForTest(&services);
+    constexpr int32_t kSlot = 2;
+    ASSERT_TRUE(f.screen.ResetToCharBase(kSlot, k.state));
+    CSessionSettings& slots = game->m_sessionSettings;
+    slots.m_characterSlotOwner[kSlot] = session.m_nLocalPlayerId;
+    slots.m_characterSlotStatus[kSlot] = 2;
+    slots.m_characterSlotChange[kSlot] = 0;
+    game->m_bTutorial = k.tutorial ? 1 : 0;
+    f.start.m_nEngineState = 0;
+    f.screen.m_nCurrentStep = 0;
+    f.screen.OnMainCancelButtonClick();
+    EXPECT_EQ(slots.m_characterSlotChange[kSlot], k.released ? 9 : 0);
+    EXPECT_EQ(slots.m_characterSlotStatus[kSlot], k.released ? 0 : 2);
+    EXPECT_EQ(f.screen.m_nEngineState, 0);
+    EXPECT_EQ(f.screen.m_nCharacterSlot, -1);
+    EXPECT_EQ(f.screen.Creature(), nullptr);
+    EXPECT_EQ(game->destroyed, k.destroyed);
+    CVortanEngine* expected = k.state == 3 ? static_cast<CVortanEngine*>(&lobby)
+                              : k.state == 5 ? static_cast<CVortanEngine*>(&f.createParty)
+                                             : &f.start;
+    EXPECT_EQ(f.host.active, expected);
+    if (k.startMode >= 0) {
+      EXPECT_EQ(f.start.m_nEngineState, k.startMode);
+    }
+    SetGameServicesForTest(nullptr);
+    links.game = f.game.get();
+    links.multiPlayer = nullptr;
+    SetScreenBaseLinks(links);
+    delete game;
+  }
+}
+
+// A pre-rolled character is accepted at once with the game's difficulty:
+// 1 in story mode, 7 in the difficulty-7 mode, else the stored level + 1.
+TEST(ChargenImport, APrerolledPickTakesTheDifficultyOfTheGameModes) {
+  struct Case {
+    int32_t story, nightmare, stored;
+    int32_t difficulty;
+  } cases[] = {{1, 0, 2, 1}, {0, 1, 2, 7}, {1, 1, 2, 1}, {0, 0, 2, 3}, {0, 0, 4, 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "story " << k.story << " nightmare " << k.nightmare << " stored " << k.stored);
+    Import f;
+    f.Attach("HERO", f.Fixture("HERO.chr"));
+    CGameOptions& options = f.game->m_options;
+    options.m_bStoryMode = k.story;
+    options.m_bNightmareMode = k.nightmare;
+    options.m_nDifficultyLevel = k.stored;
+    f.screen.GetImportableCharacters();
+    int32_t hero = 0;
+    for (POSITION pos = f.screen.m_pImportList->GetHeadPosition(); pos != nullptr; ++hero)
+      if (f.screen.m_pImportList->GetNext(pos) == CString("HERO")) break;
+    ASSERT_LT(hero, int32_t(f.screen.m_pImportList->GetCount()));
+    // Nothing pending: the acceptance only finishes the character.
+    f.screen.m_nEngineState = 0;
+    f.screen.m_calls.clear();
+    f.screen.OnPrerollCharacterPick(hero);
+    std::string accepted;
+    for (const std::string& call : f.screen.m_calls)
+      if (call.rfind("AcceptCharacter(", 0) == 0) accepted = call;
+    EXPECT_EQ(accepted, "AcceptCharacter(" + std::to_string(k.difficulty) + ")");
+    f.Lua("prerollCharacters = nil");
+  }
+}
+
 TEST(ChargenImport, TheExportStepWritesAPlainNameAndAnImportExportsTheSameAgain) {
+  // Outside the expansion both files are written in the older of the
+  // current versions; in it, in the newer.
+  for (const bool expansion : {false, true})
   for (const char* file : {"HERO", "NEWONE"}) {
-    SCOPED_TRACE(file);
+    SCOPED_TRACE(::testing::Message() << file << (expansion ? " in the expansion" : ""));
     TempDir dir;
     setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
     ComputeRoots("App");
     const std::filesystem::path folder = std::filesystem::path(dir.str()) / "docs" / "App" / "characters";
     {
       Import f;
+      f.game->m_bExpansion = expansion ? 1 : 0;
       f.Attach(file, f.Fixture((std::string(file) + ".chr").c_str()));
       // Export, import what was written, export again.
       auto exportAs = [&](const char* source, const char* typed) {
         ASSERT_TRUE(f.screen.ResetToCharBase(0, 4));
         f.ImportFile(source);
         ASSERT_NE(f.screen.Creature(), nullptr);
-        f.screen.m_nCurrentStep = 20;
+        // Accepting a character made for export opens the export step.
+        f.screen.AcceptCharacter(-1);
+        ASSERT_EQ(f.screen.m_nCurrentStep, 20);
         f.Lua(std::string("chargenExportCharacterEdit = '") + typed + "'");
         f.screen.OnDoneButtonClick();
         EXPECT_EQ(f.screen.Creature(), nullptr);
@@ -307,13 +414,16 @@ TEST(ChargenImport, TheExportStepWritesAPlainNameAndAnImportExportsTheSameAgain)
       };
       // Each pass writes names of its own (a name once written stays known
       // to the resource folder).
-      const std::string stem = std::string(file).substr(0, 4);
-      exportAs(file, (" " + stem + "/b:c ").c_str());
-      const Bytes first = ReadFile(folder / (stem + "_b_c.chr")).value_or(Bytes{});
+      // The typed name is cut to eight characters before it is made plain:
+      // the file is named by what is left ("HEROx/b:c" would be "HEROx_b_").
+      const std::string stem = std::string(file).substr(0, 3) + (expansion ? "x" : "");
+      const std::string typed = " " + stem + "/b:c ";
+      exportAs(file, typed.c_str());
+      const std::string written = CScreenCreateChar::SanitizeExportName(typed);
+      ASSERT_EQ(written, stem + "_b_c");
+      const Bytes first = ReadFile(folder / (written + ".chr")).value_or(Bytes{});
       ASSERT_GT(first.size(), 100u);
-      // Within the multiplayer cap and outside the expansion both are written
-      // in the older of the current versions.
-      EXPECT_EQ(std::string(first.begin() + 4, first.begin() + 8), "V2.0");
+      EXPECT_EQ(std::string(first.begin() + 4, first.begin() + 8), expansion ? "V2.1" : "V2.0");
       f.Attach("AGAIN", first);
       exportAs("AGAIN", (stem + "2").c_str());
       EXPECT_EQ(ReadFile(folder / (stem + "2.chr")).value_or(Bytes{}), first);

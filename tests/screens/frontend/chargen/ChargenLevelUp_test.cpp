@@ -1,4 +1,5 @@
 // Character generation's level up: the preparation's lines and hit-point roll, cancel and commit, the texts of the proficiency step and the equipment check.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,6 +141,39 @@ TEST(ChargenLevelUp, CancelRestoresStatisticsSlotsProficienciesAndSkills) {
   EXPECT_EQ(f.C().m_memorizationPriest[0]->m_count, 1);
   EXPECT_EQ(f.C().m_memorizationPriest[1] ? f.C().m_memorizationPriest[1]->m_count : 0, 0);
   EXPECT_EQ(std::count(f.screen.m_calls.begin(), f.screen.m_calls.end(), "CancelLevelUp()"), 1);
+}
+
+// The thief-skill allowance of a level up is bounded by the skills the
+// class may raise: a fighter, whose class modifiers open none, gets no
+// points (its step's done would stay shut), a mage's leftover points go as
+// far as the room left in the skills its modifiers open; without a modifier table nothing
+// bounds them.
+TEST(ChargenLevelUp, TheThiefSkillAllowanceNeedsASkillTheClassMayRaise) {
+  struct Case {
+    const char* what;
+    uint8_t cls;
+    uint32_t xp;
+    const char* modifiers;  // nullptr: no table
+    int32_t points;  // -1: none, the skill standing at its ceiling of 250
+  } cases[] = {
+      {"fighter, no skill of its own", 2, 2000, "2DA V1.0\n0\n THIEF MAGE\nPICK_POCKETS 100 0\n", 0},
+      {"mage with one skill", 1, 2500, "2DA V1.0\n0\n THIEF MAGE\nPICK_POCKETS 100 100\n", 40},
+      {"mage, its one skill at the ceiling", 1, 2500, "2DA V1.0\n0\n THIEF MAGE\nPICK_POCKETS 100 100\n", -1},
+      {"fighter, no modifier table", 2, 2000, nullptr, 40},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LevelUp f;
+    f.game->m_rules.Table(RuleTable::thiefskl)
+        .LoadText("2DA V1.0\n0\n START_POINTS LEVEL_POINTS\nTHIEF 40 25\n");
+    if (k.modifiers != nullptr) f.game->m_rules.Table(RuleTable::thiefscl).LoadText(k.modifiers);
+    f.Make(k.cls, k.xp);
+    f.C().SetThiefSkill(0, k.points == -1 ? 250 : 0);
+    f.Refresh();
+    f.screen.PrepareLevelUp(f.C());
+    EXPECT_EQ(f.screen.m_nThiefSkillPoints, std::max(0, k.points));
+    f.screen.CancelLevelUp(f.C());
+  }
 }
 
 TEST(ChargenLevelUp, SpellHeadingsAndOneLevelLinePerSpellLevelGained) {

@@ -140,6 +140,34 @@ TEST(ChargenSpells, LearningTogglesWithinTheCountAndTheDoneStepWritesTheBook) {
   EXPECT_EQ(f.screen.m_nExtraSpells, 1);
 }
 
+// A fighter taking up the mage's class: the dual-class flow's proficiency
+// step opens the spell choice of level 1, which offers the mage's spells
+// (not the hidden one, not the wild one), takes two and no third, and its
+// done writes both into the book before the equipment step.
+TEST(ChargenSpells, AFighterDualClassingIntoAMageLearnsTwoFirstLevelSpells) {
+  Spells f;
+  RecordLink link;
+  f.Make(2, CScreenCreateChar::kNoKit, 3);
+  f.screen.m_nEngineState = 6;
+  f.screen.m_nDualClassTarget = 1;
+  f.screen.m_nProficiencySlots = 0;
+  f.screen.m_nCurrentStep = 25;
+  f.screen.OnDoneButtonClick();
+  ASSERT_EQ(f.screen.m_nCurrentStep, 26);
+  EXPECT_EQ(f.screen.m_nExtraSpells, 2);
+  EXPECT_EQ(f.Offered(), "SPWI101 SPWI102");
+  EXPECT_FALSE(f.screen.IsDoneButtonClickable(0));
+  for (int row : {1, 2, 1 + 2}) f.screen.OnLearnMageSpellButtonClick(row);  // the third finds no pick left
+  EXPECT_EQ(f.screen.m_nExtraSpells, 0);
+  EXPECT_TRUE(f.screen.IsDoneButtonClickable(0));
+  f.screen.OnDoneButtonClick();
+  EXPECT_EQ(f.screen.m_nCurrentStep, 27);
+  std::vector<std::string> known;
+  for (const auto& k : f.C().m_knownSpellsWizard[0]) known.push_back(CResRef(k.m_spell).ToString().GetString());
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(known, (std::vector<std::string>{"SPWI101", "SPWI102"}));
+}
+
 TEST(ChargenSpells, AWizardMemorisesNoMoreThanItsBookHoldsAPriestUpToItsSlots) {
   Spells f;
   f.Make(14, CScreenCreateChar::kNoKit);  // cleric/mage

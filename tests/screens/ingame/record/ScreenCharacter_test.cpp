@@ -433,6 +433,36 @@ TEST(RecordScreen, ExportWritesTheSanitisedNameOrAsksBeforeOverwriting) {
   ClearPathCache();
 }
 
+// The record screen's export writes the character file in the version the
+// game runs: the newer one in the expansion, the older one outside it.
+TEST(RecordScreen, TheExportWritesTheVersionOfTheGameItRuns) {
+  for (const bool expansion : {false, true}) {
+    SCOPED_TRACE(expansion ? "expansion" : "base game");
+    // The folders are worked out again for each game: one game's teardown
+    // forgets them.
+    TempDir dir;
+    setenv("XDG_DOCUMENTS_DIR", (dir.path() / "docs").c_str(), 1);
+    ComputeRoots("App");
+    {
+      Record r;
+      r.game->m_bExpansion = expansion ? 1 : 0;
+      r.screen.m_bControllable = 1;
+      r.Lua("currentPanelID = 13");
+      r.screen.OnExportButtonClick();
+      r.Lua("characterExportCharacterEdit = 'hero'");
+      r.screen.OnDoneButtonClick();
+    }
+    const Bytes bytes = ReadFile(dir.path() / "docs" / "App" / "characters" / "hero.chr").value_or(Bytes{});
+    EXPECT_GT(bytes.size(), 8u);
+    if (bytes.size() > 8) {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), expansion ? "CHR V2.1" : "CHR V2.0");
+    }
+    ClearRoots();
+    unsetenv("XDG_DOCUMENTS_DIR");
+    ClearPathCache();
+  }
+}
+
 TEST(RecordScreen, APausedGameStaysPausedAndALevelUpKeepsThePause) {
   Record r;
   ManualClock clock;
