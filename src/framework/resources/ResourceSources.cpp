@@ -101,10 +101,16 @@ void dimmSetRoots() { vortan::ComputeRoots(vortan::GetResourceServices().Applica
 const char* dimmResolvePath(const char* path) {
   if (!path) return "";
   const char* out = nullptr;
+  // A root that could not be determined is empty; its paths then name files
+  // under the current folder, so the "/" after the prefix goes with it (kept,
+  // it would name the file system's root).
+  auto rooted = [](const std::string& root, const char* rest) {
+    return root.empty() ? FormatTemp("%s", rest + 1) : FormatTemp("%s%s", root.c_str(), rest);
+  };
   if (StartsWith(path, "home:/"))
-    out = FormatTemp("%s%s", vortan::HomeRoot().c_str(), path + 5);
+    out = rooted(vortan::HomeRoot(), path + 5);
   else if (StartsWith(path, "install:/"))
-    out = FormatTemp("%s%s", vortan::InstallRoot().c_str(), path + 8);
+    out = rooted(vortan::InstallRoot(), path + 8);
   else
     return path;
   // A path too long for the ring resolves to nothing rather than to the

@@ -23,7 +23,8 @@ struct CResourceFolder {
 void dimmSetRoots();
 
 // "home:/x" → user root + "/x", "install:/x" → installation root + "/x"
-// (prefixes case-sensitive); any other path unchanged. The answer lives in the
+// (prefixes case-sensitive), or "x" under the current folder while that root
+// is empty; any other path unchanged. The answer lives in the
 // shared formatting ring: use or copy it before the next formatted text.
 const char* dimmResolvePath(const char* path);
 

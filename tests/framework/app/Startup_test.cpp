@@ -134,7 +134,10 @@ TEST_F(InstallTest, RootsAreOneCopyForStartUpAndThePaths) {
   EXPECT_EQ(HomeRoot(), home.str() + "/Documents/Other");
   EXPECT_EQ(std::string(dimmResolvePath("home:/save")), home.str() + "/Documents/Other/save");
   ResetProcessContext();
-  EXPECT_EQ(std::string(dimmResolvePath("install:/engine.lua")), "/engine.lua");
+  // Without roots a path names a file under the current folder, never one
+  // at the file system's root.
+  EXPECT_EQ(std::string(dimmResolvePath("install:/engine.lua")), "engine.lua");
+  EXPECT_EQ(std::string(dimmResolvePath("home:/characters/a.chr")), "characters/a.chr");
 }
 
 // The install root counts the current folder's length in UTF-16 units, as
@@ -168,7 +171,7 @@ TEST_F(InstallTest, InstallRootLengthIsCountedInUnits) {
     ASSERT_EQ(chdir(folder.c_str()), 0) << folder;
     ComputeRoots();
     EXPECT_EQ(InstallRoot(), c.kept ? folder : std::string()) << c.units << " units, " << folder.size() << " bytes";
-    EXPECT_EQ(std::string(dimmResolvePath("install:/x")), (c.kept ? folder : std::string()) + "/x");
+    EXPECT_EQ(std::string(dimmResolvePath("install:/x")), c.kept ? folder + "/x" : std::string("x"));
   }
   ASSERT_EQ(chdir(base.c_str()), 0);
 }
