@@ -320,7 +320,7 @@ void CScreenWorld::UnloadArea(CGameArea* area) {
   const int32_t slot = SlotOf(*game, area);
   if (slot < 0) return;
   const std::string name = area->m_resRef.ToString().GetString();
-  if (!vortan::SessionClient(vortan::CurrentGameServices()) && (area->m_areaFlags & 0x01) == 0) {
+  if (!vortan::SessionClient(vortan::CurrentGameServices()) && (area->m_header[CGameArea::kHeaderAreaFlags] & 0x01) == 0) {
     // An area that came moments ago has nothing worth keeping.
     if (game->m_worldTimer.m_gameTime - m_areaLoadTime[slot] >= kUnsavedLoadTicks) area->SaveAreaFile();
     else m_unsavedUnloads.push_back(name);

@@ -49,6 +49,7 @@ struct TwoAreas : WorldFixture {
       auto* a = new CGameArea(i);
       a->m_resRef = CResRef(i == 0 ? "AR0100" : "AR0200");
       a->m_areaFlags = 0x01;
+      a->m_header[CGameArea::kHeaderAreaFlags] = 0x01;  // nothing to write back
       a->m_ownViewport.m_rect = CRect(0, 0, 800, 600);
       game->m_gameAreas[i] = a;
     }

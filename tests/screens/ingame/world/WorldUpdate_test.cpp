@@ -18,7 +18,8 @@ struct Areas : WorldFixture {
     for (uint8_t i = 0; i < 3; ++i) {
       auto* a = new CGameArea(i);
       a->m_resRef = CResRef(names[i]);
-      a->m_areaFlags = 0x01;  // nothing to write back
+      a->m_areaFlags = 0x01;
+      a->m_header[CGameArea::kHeaderAreaFlags] = 0x01;  // nothing to write back
       game->m_gameAreas[i] = a;
     }
     game->m_pMasterArea = game->m_gameAreas[0];
@@ -73,7 +74,7 @@ struct LeavingCreature : Areas {
     delete game->m_gameAreas[1];
     game->m_gameAreas[1] = built.area.release();
     game->m_gameAreas[1]->m_resRef = CResRef("AR0200");
-    game->m_gameAreas[1]->m_areaFlags = 0x01;
+    game->m_gameAreas[1]->m_header[CGameArea::kHeaderAreaFlags] = 0x01;
     walker->m_remotePlayerId = 1;
     walker->m_bPendingTravel = 1;
     walker->m_curAction.m_id = 108;
@@ -116,17 +117,25 @@ TEST(WorldUpdate, InASessionTheIdleAreaSendsItsTravellersEveryTick) {
   EXPECT_EQ(f.Cleared(), 2u);
 }
 
+// Only the header's "never written" flag keeps an area from being saved;
+// the area type's outdoor bit (the same bit of another byte) does not.
 TEST(WorldUpdate, OnlyAnAreaLoadedLongEnoughIsSaved) {
-  for (uint32_t age : {44u, 45u}) {
-    SCOPED_TRACE(age);
+  struct Case {
+    uint8_t headerFlags;
+    uint32_t age;
+    size_t unsaved;
+  } cases[] = {{0x00, 44, 1}, {0x00, 45, 0}, {0x01, 44, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << int(c.headerFlags) << " age " << c.age);
     Areas f;
-    f.game->m_gameAreas[1]->m_areaFlags = 0;
+    f.game->m_gameAreas[1]->m_header[CGameArea::kHeaderAreaFlags] = c.headerFlags;
+    f.game->m_gameAreas[1]->m_areaFlags = 0x01;  // outdoors
     f.Ticks(1);
     // The area came `age` ticks before its unload.
-    f.world.m_areaLoadTime[1] = f.game->m_worldTimer.m_gameTime + 15 - age;
+    f.world.m_areaLoadTime[1] = f.game->m_worldTimer.m_gameTime + 15 - c.age;
     f.Ticks(15);
     EXPECT_FALSE(f.Loaded(1));
-    EXPECT_EQ(f.world.m_unsavedUnloads.size(), age < 45 ? 1u : 0u);
+    EXPECT_EQ(f.world.m_unsavedUnloads.size(), c.unsaved);
   }
 }
 
