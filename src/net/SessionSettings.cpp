@@ -430,6 +430,7 @@ std::vector<uint8_t> CSessionSettings::Marshal() {
 
 bool CSessionSettings::Unmarshal(const uint8_t* packet, size_t size) {
   if (packet == nullptr || size < 3 + kRecordSize) return false;
+  m_bAwaitingSettings = 0;
   const uint8_t* r = packet + 3;
   CMultiplayerSession* session = vortan::CurrentGameServices().session;
   CMerGame* game = Game();

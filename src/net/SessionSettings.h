@@ -133,6 +133,9 @@ class CSessionSettings {
   uint8_t m_bDialogActive = 0, m_bStoreActive = 0;
   int32_t m_nStoreOwner = 0;
   uint8_t m_bLobbyHold = 0;
+  // Local only: a client that has just joined and has not had the host's
+  // record yet (the lobby keeps its actions off until it comes).
+  uint8_t m_bAwaitingSettings = 0;
 };
 
 // The record's field offsets (integers little-endian).
