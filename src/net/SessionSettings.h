@@ -54,7 +54,8 @@ class CSessionSettings {
   // The loaded-player list: the players whose machines hold every occupied
   // character. Until the host lists anyone (m_bLoadedListKept) every
   // player counts as loaded, so that a session whose game keeps no list
-  // still lets its packets through.
+  // still lets its packets through; the host's first change of the list
+  // lists every player already in the session before it applies itself.
   bool IsPlayerLoaded(int32_t player) const;
   bool HasPlayer(int16_t slot) const;
   uint8_t GetCharacterSlotState(int32_t slot) const;

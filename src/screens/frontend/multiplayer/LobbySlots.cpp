@@ -282,10 +282,10 @@ void CScreenMultiPlayer::UpdateLobby() {
       UpdateSlotTexts(slot);
       if (s->GetCharacterSlotStatus(slot) == 1 && SlotCreature(slot) == nullptr) complete = false;
     }
-    if (complete && session != nullptr && session->m_nLocalPlayerId != 0 && s->m_bLoadedListKept &&
-        !s->IsPlayerLoaded(session->m_nLocalPlayerId))
-      s->SetPlayerLoaded(session->m_nLocalPlayerId, true, true);
-    else if (complete && session != nullptr && session->m_nLocalPlayerId != 0 && !s->m_bLoadedListKept)
+    // A list nobody keeps yet counts everyone as loaded, so this player
+    // is not on it: the entry starts it.
+    if (complete && session != nullptr && session->m_nLocalPlayerId != 0 &&
+        (!s->m_bLoadedListKept || !s->IsPlayerLoaded(session->m_nLocalPlayerId)))
       s->SetPlayerLoaded(session->m_nLocalPlayerId, true, true);
   }
   BuildLuaTable();
