@@ -130,6 +130,24 @@ TEST(ScreenLobby, SlotTextsAndButtonRules) {
   EXPECT_FALSE(f.lobby.ControlledClickable(4));
 }
 
+// A complete lobby settles its player; on a host whose list nobody kept
+// yet, the players already here stay loaded (their packets get through).
+TEST(ScreenLobby, ACompleteLobbySettlesItsPlayerAndKeepsTheOthersLoaded) {
+  Lobby f;
+  f.Character(0);
+  ASSERT_FALSE(f.S().m_bLoadedListKept);
+  f.lobby.UpdateLobby();
+  EXPECT_TRUE(f.S().m_bLoadedListKept);
+  EXPECT_TRUE(f.S().IsPlayerLoaded(1));
+  EXPECT_TRUE(f.S().IsPlayerLoaded(2));
+  // Taken off later (a new join's request), the next refresh of the other
+  // player's lobby does not put it back; only its own refresh would.
+  f.S().SetPlayerLoaded(2, false, true);
+  f.lobby.UpdateLobby();
+  EXPECT_FALSE(f.S().IsPlayerLoaded(2));
+  EXPECT_TRUE(f.S().IsPlayerLoaded(1));
+}
+
 TEST(ScreenLobby, AnEmptySmallPortraitKeepsTheStartOff) {
   Lobby f;
   f.Character(0, "");
