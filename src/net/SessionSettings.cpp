@@ -183,19 +183,37 @@ void CSessionSettings::SetPlayerLoaded(int32_t player, bool loaded, bool broadca
     if (CNetMessageHandler* h = Handler()) h->RequestPlayerLoaded(player, loaded);
     return;
   }
+  // The first change starts the list. Until then every player counted as
+  // loaded, so the players already here are listed first: a player that
+  // nobody took off must not lose its packets because the host (or
+  // another player) has just been listed.
+  bool started = false;
+  if (!m_bLoadedListKept) {
+    m_bLoadedListKept = true;
+    started = true;
+    for (int32_t s = 0; s < kSlots; ++s) {
+      const int32_t id = session->GetPlayerId(s);
+      if (id == 0 || std::find(std::begin(m_loadedPlayers), std::end(m_loadedPlayers), id) != std::end(m_loadedPlayers))
+        continue;
+      int32_t* free = std::find(std::begin(m_loadedPlayers), std::end(m_loadedPlayers), 0);
+      if (free != std::end(m_loadedPlayers)) *free = id;
+    }
+  }
   if (loaded) {
-    if (std::find(std::begin(m_loadedPlayers), std::end(m_loadedPlayers), player) != std::end(m_loadedPlayers))
+    if (std::find(std::begin(m_loadedPlayers), std::end(m_loadedPlayers), player) != std::end(m_loadedPlayers)) {
+      if (started && broadcast) Broadcast();
       return;
+    }
     for (int32_t& entry : m_loadedPlayers) {
       if (entry != 0) continue;
       entry = player;
-      m_bLoadedListKept = true;
       if (broadcast) Broadcast();
       return;
     }
+    if (started && broadcast) Broadcast();
     return;
   }
-  bool cleared = false;
+  bool cleared = started;
   for (int32_t& entry : m_loadedPlayers) {
     if (entry != player) continue;
     entry = 0;
@@ -430,6 +448,7 @@ std::vector<uint8_t> CSessionSettings::Marshal() {
 
 bool CSessionSettings::Unmarshal(const uint8_t* packet, size_t size) {
   if (packet == nullptr || size < 3 + kRecordSize) return false;
+  m_bAwaitingSettings = 0;
   const uint8_t* r = packet + 3;
   CMultiplayerSession* session = vortan::CurrentGameServices().session;
   CMerGame* game = Game();

@@ -54,7 +54,8 @@ class CSessionSettings {
   // The loaded-player list: the players whose machines hold every occupied
   // character. Until the host lists anyone (m_bLoadedListKept) every
   // player counts as loaded, so that a session whose game keeps no list
-  // still lets its packets through.
+  // still lets its packets through; the host's first change of the list
+  // lists every player already in the session before it applies itself.
   bool IsPlayerLoaded(int32_t player) const;
   bool HasPlayer(int16_t slot) const;
   uint8_t GetCharacterSlotState(int32_t slot) const;
@@ -133,6 +134,9 @@ class CSessionSettings {
   uint8_t m_bDialogActive = 0, m_bStoreActive = 0;
   int32_t m_nStoreOwner = 0;
   uint8_t m_bLobbyHold = 0;
+  // Local only: a client that has just joined and has not had the host's
+  // record yet (the lobby keeps its actions off until it comes).
+  uint8_t m_bAwaitingSettings = 0;
 };
 
 // The record's field offsets (integers little-endian).

@@ -7,45 +7,7 @@
 #include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
 
-// The multiplayer lobby. This stand-in has no session to leave and no chat
-// field: its calls log what was asked and keep the last notice kind.
-class CScreenMultiPlayer : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual void Logout();
-  virtual void OnLogoutButtonClick() { Record("OnLogoutButtonClick"); }
-  virtual void OnReadyButtonClick(int32_t value1) { Record("OnReadyButtonClick", value1); }
-  virtual void OnPortraitButtonClick(int32_t value1) { Record("OnPortraitButtonClick", value1); }
-  virtual void OnMainDoneButtonClick(int32_t value1) { Record("OnMainDoneButtonClick", value1); }
-  virtual void OnModifyButtonClick() { Record("OnModifyButtonClick"); }
-  virtual void UpdateModifyCharacterPanel() { Record("UpdateModifyCharacterPanel"); }
-  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
-  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
-  virtual void OnPermissionButtonClick(int32_t value1, int32_t value2) { Record("OnPermissionButtonClick", value1, value2); }
-  virtual void OnKickPlayerButtonClick(int32_t value1) { Record("OnKickPlayerButtonClick", value1); }
-  virtual void KickPlayer() { Record("KickPlayer"); }
-  virtual void ToggleListenToJoin() { Record("ToggleListenToJoin"); }
-  virtual void ToggleAllowReformParty() { Record("ToggleAllowReformParty"); }
-  virtual void SetImportSetting(int32_t value1) { Record("SetImportSetting", value1); }
-  virtual void OnPlayerSelection(int32_t value1) { Record("OnPlayerSelection", value1); }
-  virtual void OnModifyCharacterDelete() { Record("OnModifyCharacterDelete"); }
-  virtual void ModifyCharacters() { Record("ModifyCharacters"); }
-  // The lobby's player-slot refresh of its Lua mirror, run by character
-  // generation each tick in a session; the lobby fills it in.
-  virtual void UpdateLuaSlots() {}
-  // The lobby's state query answers its mode.
-  int32_t GetScreenMode() override { return m_nMode; }
-  int32_t m_nCharacterSlot = 0;
-  int32_t m_nModifiedCharacterSlot = 0;
-  virtual void ClearChatEdit();
-  // kind 0 or 2.
-  virtual void PostSessionNotices(int32_t kind);
-
-  int32_t m_nLastNoticeKind = -1;
-  int32_t m_nMode = 0;  // 2 when opened from the left panel
-  // Set while the lobby starts the game: the save made then skips the
-  // session handshake and an area load tells nobody to load it too.
-  uint8_t m_bStartingGame = 0;
-};
+#include "screens/frontend/multiplayer/ScreenLobby.h"
 
 // The connection screen, between the start screen and the lobby. What is
 // built here: the address check, the network error popup, the provider

@@ -30,15 +30,6 @@ void CBlankEngine::OnActivate() {
   if (CVortanEngine* start = vortan::GetScreenBaseLinks().start) SwitchToEngine(start);
 }
 
-void CScreenMultiPlayer::Logout() {
-  Record("Logout");
-  vortan::LogInfo("multiplayer lobby: logout (no session)");
-}
-
-void CScreenMultiPlayer::ClearChatEdit() {}
-
-void CScreenMultiPlayer::PostSessionNotices(int32_t kind) { m_nLastNoticeKind = kind; }
-
 // ---- the panels' stand-in behaviour ----
 
 

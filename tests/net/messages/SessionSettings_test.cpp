@@ -266,6 +266,38 @@ TEST(SessionSettings, ARemovedPlayersSlotsPassToTheHostAndTheOwnersParkAcrossALo
 }
 
 // Codes 8..12 on the host; a client forwards only for its own slot.
+// Until the host keeps the loaded-player list everyone counts as loaded;
+// the first change lists the players already here, so listing the host
+// (its lobby does) takes nobody's packets away. A list already kept is
+// changed alone. Each change sends the settings once.
+TEST(SessionSettings, TheHostsFirstListingKeepsThePlayersAlreadyHere) {
+  struct Case {
+    bool kept;
+    int32_t player;
+    bool loaded;
+    bool one, two, three;
+  } cases[] = {{false, 1, true, true, true, true},  {false, 2, false, true, false, true},
+               {false, 4, true, true, true, true},  {false, 5, false, true, true, true},
+               {true, 3, true, true, false, true},
+               {true, 1, false, false, false, false}};
+  for (const Case& c : cases) {
+    SettingsWorld w(true);
+    if (c.kept) {
+      w.settings.m_loadedPlayers[0] = 1;
+      w.settings.m_bLoadedListKept = true;
+    }
+    w.ClearOut();
+    w.settings.SetPlayerLoaded(c.player, c.loaded, true);
+    const std::string what = std::to_string(c.kept) + " " + std::to_string(c.player) + " " + std::to_string(c.loaded);
+    EXPECT_TRUE(w.settings.m_bLoadedListKept) << what;
+    EXPECT_EQ(w.settings.IsPlayerLoaded(1), c.one) << what;
+    EXPECT_EQ(w.settings.IsPlayerLoaded(2), c.two) << what;
+    EXPECT_EQ(w.settings.IsPlayerLoaded(3), c.three) << what;
+    EXPECT_EQ(w.settings.IsPlayerLoaded(4), c.player == 4) << what;
+    EXPECT_EQ(w.Out(1).size(), 1u) << what;
+  }
+}
+
 TEST(SessionSettings, CharacterSlotChangesByCode) {
   const struct {
     int code;

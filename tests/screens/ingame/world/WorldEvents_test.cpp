@@ -186,8 +186,9 @@ TEST(WorldEvents, TheConsoleMovesAndRaisesTheSelection) {
 }
 
 // Quitting from the death panel opens the start screen (mode 0 in the
-// tutorial, else 3); in a session the lobby is left, the connection screen
-// shows the generic network error and the session ends.
+// tutorial, else 3); in a session the lobby is left (its logout puts the
+// start screen back to mode 0), the connection screen shows the generic
+// network error and the session ends.
 TEST(WorldEvents, TheDeathPanelsQuitLeavesTheSession) {
   struct Case {
     int role;
@@ -195,7 +196,7 @@ TEST(WorldEvents, TheDeathPanelsQuitLeavesTheSession) {
     int32_t startMode, error, notices;
     bool sessionAfter;
   };
-  for (const Case& c : {Case{0, 1, 0, 0, -1, false}, Case{0, 0, 3, 0, -1, false}, Case{1, 0, 3, 1, 0, false}}) {
+  for (const Case& c : {Case{0, 1, 0, 0, -1, false}, Case{0, 0, 3, 0, -1, false}, Case{1, 0, 0, 1, 0, false}}) {
     WorldFixture e;
     e.SetRole(c.role);
     e.game->m_bTutorial = c.tutorial;
