@@ -128,9 +128,7 @@ void CScreenConnection::OnDeactivate() {
 }
 
 void CScreenConnection::PrepareSessionData() {
-  vortan::world::RunStatement("mp_sessions = {}");
-  vortan::world::RunStatement("mp_shownSessions = {}");
-  vortan::world::RunStatement("mp_sessions_jid = {}");
+  ClearSessions();
   if (m_bPlayerNameSeeded == 0) {
     m_bPlayerNameSeeded = 1;
     SetCursorVisible(false);
@@ -268,6 +266,9 @@ void CScreenConnection::ClearSessions() {
   vortan::world::RunStatement("mp_sessions = {}");
   vortan::world::RunStatement("mp_shownSessions = {}");
   vortan::world::RunStatement("mp_sessions_jid = {}");
+  // The menus' rows follow the emptied list at once, so that no row
+  // points at a game that is gone.
+  vortan::world::CallGlobal("connectionBuildGameList");
 }
 
 bool CScreenConnection::HasServiceProvider() {

@@ -171,6 +171,7 @@ void CScreenConnection::SetPlayerName(const char* text) {
     }
     return;
   }
+  vortan::LogWarn("connection screen: the player \"%s\" was not made (code %d)", name.c_str(), int(result));
   switch (result) {
     case 1:
       // The name menu comes back with the error over it.
