@@ -308,3 +308,62 @@ TEST(ConnectionJoin, GameTypeTextNamesTheVariantAndTheGame) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+#include "support/FakeTransport.h"
+
+namespace vortan::testing {
+namespace {
+
+TEST(ConnectionHost, HostingOpensTheSessionThenMakesTheHostInTwoDrawnSteps) {
+  // A session layer that cannot open: a saved game's hosting does nothing.
+  {
+    JoinFixture f;
+    world::SetGlobalString("connectionSessionNameEdit", "Demo");
+    f.connection.OnLoadGameButtonClick();
+    EXPECT_FALSE(f.connection.m_bCommandPending);
+    EXPECT_EQ(f.session.m_sSessionName, "");
+    EXPECT_FALSE(f.session.m_bJoined);
+  }
+  for (const bool newGame : {true, false}) {
+    JoinFixture f;
+    FakeBackend::Calls calls;
+    f.session.Transport().SetBackend(std::make_unique<FakeBackend>(&calls), 2);
+    world::SetGlobalString("connectionSessionNameEdit", " Demo ");
+    world::SetGlobalString("connectionSessionPasswordEdit", "host-secret");
+    world::SetGlobalString("connectionPlayerNameEdit", "Hal");
+    sessions::ResetTables();
+    if (newGame) {
+      f.connection.OnNewGameButtonClick();
+    } else {
+      f.connection.OnLoadGameButtonClick();
+    }
+    EXPECT_TRUE(f.connection.m_bCommandPending) << newGame;
+    EXPECT_EQ(f.connection.m_nCommand, newGame ? CScreenConnection::kHostNewGame : CScreenConnection::kHostSavedGame);
+    EXPECT_EQ(f.connection.m_nCommandArgument, 1);
+    EXPECT_EQ(f.session.m_sSessionName, "Demo");
+    EXPECT_EQ(f.session.m_sLocalPlayerName, "Hal");
+    EXPECT_STREQ(GetOptionRaw("Multiplayer", "Session Name"), "Demo");
+    // Nothing opens before a frame has been drawn.
+    f.connection.UpdateLogic();
+    EXPECT_EQ(calls.hosts, 0);
+    f.connection.Draw();
+    f.connection.UpdateLogic();
+    EXPECT_EQ(calls.hosts, 1) << newGame;
+    EXPECT_TRUE(f.session.m_bHosting);
+    std::string name, password;
+    EXPECT_TRUE(sessions::GetString(f.session.m_nSelectedSession, "name", name));
+    EXPECT_TRUE(sessions::GetString(f.session.m_nSelectedSession, "password", password));
+    EXPECT_EQ(name, "Demo");
+    EXPECT_EQ(password, "host-secret");
+    EXPECT_EQ(f.connection.m_nCommandArgument, 2);
+    EXPECT_FALSE(f.session.m_bLocalPlayerCreated);
+    f.connection.Draw();
+    f.connection.UpdateLogic();
+    EXPECT_TRUE(f.session.m_bLocalPlayerCreated) << newGame;
+    EXPECT_FALSE(f.connection.m_bCommandPending);
+    f.session.Close();
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
