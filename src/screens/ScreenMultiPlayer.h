@@ -173,6 +173,7 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   // The "+password" of the command line: the password of the next join of
   // a protected session only, then forgotten.
   void SetCommandLinePassword(const std::string& password) { m_sCommandLinePassword = password; }
+  bool HasCommandLinePassword() const { return !m_sCommandLinePassword.empty(); }
   // The deferred command when a frame has been drawn since it was
   // scheduled; true when one ran.
   bool RunDeferredCommand();
