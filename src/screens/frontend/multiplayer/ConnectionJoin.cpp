@@ -44,6 +44,8 @@ void CScreenConnection::OnJoinGameButtonClick() {
       m_sCommandLinePassword.clear();
     } else if (m_nPasswordMenuSession >= 0 && m_nPasswordMenuSession == chosen) {
       password = Trim(vortan::world::GetGlobalString("connectionPasswordPasswordEdit"));
+      // Read once: the menus keep no copy.
+      vortan::world::SetGlobalString("connectionPasswordPasswordEdit", "");
     } else {
       m_nPasswordMenuSession = chosen;
       vortan::world::SetGlobalString("connectionPasswordPasswordEdit", "");
