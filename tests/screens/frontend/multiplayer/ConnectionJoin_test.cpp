@@ -324,6 +324,19 @@ TEST(ConnectionHost, HostingOpensTheSessionThenMakesTheHostInTwoDrawnSteps) {
     EXPECT_EQ(f.session.m_sSessionName, "");
     EXPECT_FALSE(f.session.m_bJoined);
   }
+  // The host's step on a machine that joined someone else's session does
+  // nothing.
+  {
+    JoinFixture f;
+    f.session.m_bSessionActive = 1;
+    f.session.m_sLocalPlayerName = "Ann";
+    f.connection.ScheduleCommand(CScreenConnection::kHostNewGame, 2);
+    f.connection.Draw();
+    f.connection.UpdateLogic();
+    EXPECT_FALSE(f.session.m_bLocalPlayerCreated);
+    EXPECT_TRUE(f.session.m_bSessionActive);
+    f.session.m_bSessionActive = 0;
+  }
   for (const bool newGame : {true, false}) {
     JoinFixture f;
     FakeBackend::Calls calls;
