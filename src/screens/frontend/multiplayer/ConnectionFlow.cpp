@@ -197,8 +197,8 @@ void CScreenConnection::UpdateLogic() {
   }
   if (m_bJoinPending != 0 && m_bJoinFinished != 0) FinishJoin();
   RunDeferredCommand();
+  // The base's step before this one has updated the cursor already.
   SetCursorKind(0);
-  if (CGameCursor* cursor = Links().cursor) cursor->Update();
 }
 
 bool CScreenConnection::RunDeferredCommand() {
