@@ -337,6 +337,10 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
     m_bCommandLineStartBegun = true;
     char name[65];
     m_commandLineStart.Begin(m_commandLine, GetOptionString("Multiplayer", "Player Name", "", name, sizeof name));
+    // Without "+connect" a "+password" is for the first protected session
+    // the player joins from the connection screen.
+    if (m_pConnection != nullptr && !m_commandLine.connectRequested)
+      m_pConnection->SetCommandLinePassword(m_commandLine.password);
   }
   if (m_pSession != nullptr) m_commandLineStart.Step(*m_pSession);
   m_messageQueue.DispatchIncoming();

@@ -129,6 +129,21 @@ TEST_F(AppSessionTest, ChatLinesLostBeforeAFlushAreNotShownTwice) {
   EXPECT_EQ(world.m_messages.back(), "40");
 }
 
+TEST_F(AppSessionTest, TheCommandLinePasswordGoesToTheConnectionScreenOnlyWithoutConnect) {
+  app->m_commandLine.password = "pw-1";
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_TRUE(app->m_pConnection->HasCommandLinePassword());
+  // With "+connect" the command-line start spends it on its own join.
+  CScreenConnection* kept = app->m_pConnection;
+  app->m_pConnection = new CScreenConnection();
+  delete kept;
+  app->m_bCommandLineStartBegun = false;
+  app->m_commandLine.connectRequested = true;
+  app->m_commandLine.connectAddress = "";
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_FALSE(app->m_pConnection->HasCommandLinePassword());
+}
+
 TEST_F(AppSessionTest, StepLogicFlushesTheChatAndPostsAKeepAliveEveryFiveSeconds) {
   // The queue reaches the session through the game's services, which the
   // program installs with its screens.

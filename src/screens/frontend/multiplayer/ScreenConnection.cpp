@@ -151,7 +151,9 @@ void CScreenConnection::UpdateCurrentPlayers() {
     for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
       const std::string name = session->GetPlayerName(slot);
       if (name.empty()) continue;
+      lua_newtable(L);
       lua_pushstring(L, name.c_str());
+      lua_setfield(L, -2, "name");
       lua_rawseti(L, -2, next++);
     }
   }

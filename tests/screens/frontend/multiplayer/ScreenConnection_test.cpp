@@ -206,7 +206,7 @@ TEST(ScreenConnection, CurrentPlayersAreNumberedFromOneWithoutHoles) {
   connection.UpdateCurrentPlayers();
   SetGameServicesForTest(nullptr);
   ASSERT_EQ(luaL_dostring(LuaState(), "local t = connection.currentPlayers "
-                                      "return #t .. ':' .. t[1] .. ',' .. t[2] .. ',' .. t[3] .. ',' .. tostring(t[4])"),
+                                      "return #t .. ':' .. t[1].name .. ',' .. t[2].name .. ',' .. t[3].name .. ',' .. tostring(t[4])"),
             0);
   EXPECT_STREQ(lua_tostring(LuaState(), -1), "3:Hal,Ann,Bo,nil");
   lua_pop(LuaState(), 1);
