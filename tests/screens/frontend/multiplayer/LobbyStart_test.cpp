@@ -126,6 +126,7 @@ TEST(LobbyStart, AHostAloneServesNothingPassesTheClientsSignalAtOnceAndReachesTh
   // No wait for the clients' signal: well inside one second.
   EXPECT_LT(f.clock.now - before, 1000u);
   EXPECT_EQ(f.host.active, &f.world);
+  EXPECT_NE(f.game->GetPortraitId(0), -1) << "no party after the reload";
   EXPECT_EQ(f.lobby.m_bStartingGame, 0);
   EXPECT_EQ(f.lobby.m_bSynchronising, 0);
   const int32_t total = 2 * 3000000 + 3 * 5000000;
