@@ -118,7 +118,8 @@ bool BuildResourceAnswerFor(uint32_t type, const std::string& name, std::vector<
       take(h);
       // A save just written is a file of the save folder that no resource
       // source holds yet: the current save's own file is the game's.
-      if (data.empty() && game != nullptr && IsValidSaveName(game->m_saveName.GetString())) {
+      if (data.empty() && game != nullptr && ref == CResRef("VORTAN") &&
+          IsValidSaveName(game->m_saveName.GetString())) {
         const std::string file = dimmResolvedPath((game->GetCurrentSavePath() + "/VORTAN.gam").GetString());
         std::ifstream in(file, std::ios::binary);
         if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
