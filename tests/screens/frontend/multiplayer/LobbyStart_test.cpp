@@ -95,6 +95,19 @@ struct Start : WorldFixture {
     SetOptionString("Multiplayer", "Client Timeout", std::to_string(seconds).c_str());
     handler.ReadClientTimeout();
   }
+  // A packet from the player of session slot `slot`, waiting to be read.
+  void Arrive(int32_t slot, std::vector<uint8_t> bytes) {
+    CPlayerPacket p;
+    p.m_nSender = session.GetPlayerId(slot);
+    p.m_nReceiver = session.m_nLocalPlayerId;
+    p.m_bytes = std::move(bytes);
+    session.Queue(slot).m_received.push_back(std::move(p));
+  }
+  int Sent(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& line : handler.m_sent) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
   // The handler's sent lines that name a sync signal, in order.
   std::vector<std::string> Signals() const {
     std::vector<std::string> out;
@@ -257,6 +270,45 @@ TEST(LobbyStart, AClientDoesNotStartByItselfWhileThePartyIsFormed) {
   f.lobby.UpdateLogic();
   EXPECT_EQ(f.host.active, &f.lobby);
   EXPECT_EQ(f.progress.m_b, 0);
+}
+
+// A client that joined while the host forms the party asks the host for
+// each character slot once (every answer here says the slot is empty) and
+// settles in the lobby.
+TEST(LobbyStart, AJoiningClientFetchesEverySlotFromTheHost) {
+  Start f;
+  f.Seat(2, 2);
+  f.game->m_sessionSettings.m_bAwaitingSettings = 1;
+  f.game->m_sessionSettings.m_bFromInGame = 1;
+  for (uint8_t slot = 0; slot < 6; ++slot) f.Arrive(0, {0xFF, 'P', 'd', slot, 0, 0});
+  f.lobby.UpdateLogic();
+  EXPECT_EQ(f.Sent("character request "), 6);
+  for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(f.Sent("character request " + std::to_string(slot) + " "), 1);
+  EXPECT_EQ(f.game->m_sessionSettings.m_bAwaitingSettings, 0);
+  // Not the failure's way out. (The session layer's new list of players
+  // comes from the transport, which this test session has not: it ends the
+  // session after the synchronisation.)
+  EXPECT_EQ(f.host.active, &f.lobby);
+  EXPECT_NE(f.lobby.m_nMode, 0);
+}
+
+// Without the host's answers a slot is asked three times, 5000 ms each;
+// then the client leaves and ends on the connection screen.
+TEST(LobbyStart, AJoiningClientWithoutAnswersAsksThreeTimesAndLeaves) {
+  Start f;
+  f.Seat(2, 2);
+  f.game->m_sessionSettings.m_bAwaitingSettings = 1;
+  f.game->m_sessionSettings.m_bFromInGame = 1;
+  const uint64_t before = f.clock.now;
+  f.lobby.UpdateLogic();
+  EXPECT_EQ(f.Sent("character request 0 "), 3);
+  EXPECT_EQ(f.Sent("character request 1 "), 0);
+  const uint64_t waited = f.clock.now - before;
+  EXPECT_GE(waited, 15000u);
+  EXPECT_LT(waited, 16000u);
+  EXPECT_EQ(f.session.m_bSessionActive, 0);
+  EXPECT_EQ(f.host.active, &f.connection);
+  EXPECT_EQ(f.lobby.m_nMode, 0);
 }
 
 }  // namespace
