@@ -97,9 +97,11 @@ struct Machine {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
+  // The switch deactivates the screen it leaves, which takes the lobby's
+  // mode away: the mode is set once the lobby is the active screen.
   void BackToLobby() {
+    if (screens.active != &lobby) screens.SelectEngine(&lobby);
     lobby.m_nMode = 1;
-    screens.SelectEngine(&lobby);
   }
 };
 
@@ -109,8 +111,11 @@ int RunClient(int port, int index) {
   Machine m;
   CMultiplayerSession& s = m.peer->session;
   const uint64_t deadline = NowUs() + 600ull * 1000000;
-  if (vortan::testing::HostOrJoin(s, false, port, "P" + std::to_string(index), "127.0.0.1", deadline, NowUs) != 0)
-    return 5;
+  // Appended, not "P" + number: GCC 12 warns of an overlap (-Wrestrict)
+  // that cannot happen.
+  std::string name = "P";
+  name += std::to_string(index);
+  if (vortan::testing::HostOrJoin(s, false, port, name, "127.0.0.1", deadline, NowUs) != 0) return 5;
   m.BackToLobby();
   while (NowUs() < deadline && s.m_bSessionActive && !s.GetHostPlayerName().empty()) {
     s.Update();

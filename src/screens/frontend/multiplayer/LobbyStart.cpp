@@ -47,6 +47,9 @@ constexpr uint32_t kWorldMapType = 1015;
 constexpr const char* kStartSave = "default";
 constexpr uint32_t kTicksPerHour = 4500;
 constexpr uint32_t kPollMs = 5;
+// A serving pass rests less: the passes are counted, and a client whose
+// next request is already on its way should not find the serving over.
+constexpr uint32_t kServePassMs = 1;
 
 const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 CMerGame* Game() {
@@ -72,9 +75,9 @@ void ShowInMessageBox(uint32_t strref) {
 
 // One pass of a blocking wait: the music and whatever the application runs
 // while it waits, then a short rest so that the wait does not spin a core.
-void WaitTick(CNetMessageHandler& h) {
+void WaitTick(CNetMessageHandler& h, uint32_t restMs = kPollMs) {
   if (h.m_waitTick) h.m_waitTick();
-  vortan::ClockSleep(kPollMs);
+  vortan::ClockSleep(restMs);
 }
 
 // The progress records the other players sent, taken in.
@@ -166,7 +169,7 @@ int32_t CScreenMultiPlayer::ServeResourceRequests() {
     if (served >= wanted) break;
     session->Update();
     if (vortan::AnswerResourceRequest(*session)) ++served;
-    if (CNetMessageHandler* h = Handler()) WaitTick(*h);
+    if (CNetMessageHandler* h = Handler()) WaitTick(*h, kServePassMs);
   }
   m_nServedRequests = served;
   m_nServePasses = passes;
