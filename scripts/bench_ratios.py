@@ -70,6 +70,11 @@ LINES = [
     # The inventory's move with the six portraits tinted against the
     # game's exchanges alone: reported, with no goal of its own.
     ("inventory move backpack to weapon and back, six tints", "BM_SwapSlotBackpackToWeaponWithTints/iterations:500", "BM_GameSwapsAlone", None, False),
+    # The lobby's game start to the world screen against a save and load of
+    # the same game alone: reported, with no goal of its own.
+    ("lobby start to the world, 2 players", "BM_LobbyStartToWorld/2/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
+    ("lobby start to the world, 4 players", "BM_LobbyStartToWorld/4/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
+    ("lobby start to the world, 6 players", "BM_LobbyStartToWorld/6/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -7,6 +7,8 @@
 #include "framework/core/Log.h"
 #include "framework/core/SharedHelpers.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/ResourceSources.h"
+#include "game/SaveFolders.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectMapMessages.h"
@@ -22,6 +24,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -112,6 +116,14 @@ bool BuildResourceAnswerFor(uint32_t type, const std::string& name, std::vector<
     case 1013: {
       CResourceHolder<1013> h;
       take(h);
+      // A save just written is a file of the save folder that no resource
+      // source holds yet: the current save's own file is the game's.
+      if (data.empty() && game != nullptr && ref == CResRef("VORTAN") &&
+          IsValidSaveName(game->m_saveName.GetString())) {
+        const std::string file = dimmResolvedPath((game->GetCurrentSavePath() + "/VORTAN.gam").GetString());
+        std::ifstream in(file, std::ios::binary);
+        if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
       // The client gets the present time, not the time the file was written;
       // a file too short for the field is sent as it is.
       if (data.size() >= 0x78 && game != nullptr) {

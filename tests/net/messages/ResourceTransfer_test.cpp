@@ -1,6 +1,9 @@
 // The resource transfer: the host's answers with the file's bytes (the game file stamped with the present time), the client's reading into its resource manager, and the answers a client refuses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,9 @@
 #include "net/ResourcePackets.h"
 #include "net/messages/NetMessageQueue.h"
 #include "support/ResourceFixtures.h"
+#include "support/TempDir.h"
+#include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
 
 namespace vortan::testing {
 namespace {
@@ -76,6 +82,33 @@ Bytes ResidentBytes(const char* name, int32_t type) {
   if (r == nullptr) return {};
   r->GetData();  // resident, parsed or not
   return r->m_data != nullptr ? Bytes(r->m_data, r->m_data + r->m_size) : Bytes{};
+}
+
+// A game file that was just saved is a file of the save folder that no
+// resource source holds yet: the host answers with it, stamped; another
+// name of that type still gets the empty answer.
+TEST(ResourceTransfer, TheHostServesTheGameFileOfTheSaveJustWritten) {
+  TempDir docs;
+  setenv("XDG_DOCUMENTS_DIR", docs.str().c_str(), 1);
+  ComputeRoots("App");
+  {
+    TransferWorld w(true);
+    w.game.m_saveName = "default";
+    Bytes gameFile(0x80, 0x5A);
+    std::filesystem::create_directories(docs / "App/mpsave/default");
+    std::ofstream(docs / "App/mpsave/default/VORTAN.gam", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gameFile.data()), std::streamsize(gameFile.size()));
+    w.game.m_worldTimer.m_gameTime = 0x0A0B0C0D;
+    w.Arrive(1, Demand(1013, "VORTAN"));
+    w.Arrive(1, Demand(1013, "OTHER"));
+    while (AnswerResourceRequest(w.session)) {
+    }
+    gameFile[0x74] = 0x0D, gameFile[0x75] = 0x0C, gameFile[0x76] = 0x0B, gameFile[0x77] = 0x0A;
+    EXPECT_EQ(w.Out(1), (std::vector<Bytes>{Answer("VORTAN", 1013, gameFile), Answer("OTHER", 1013, {})}));
+  }
+  ClearRoots();
+  unsetenv("XDG_DOCUMENTS_DIR");
+  ClearPathCache();
 }
 
 TEST(ResourceTransfer, TheAnswerLayoutIsReadBackAndCutAnswersAreRefused) {

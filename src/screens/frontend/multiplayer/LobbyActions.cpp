@@ -291,10 +291,6 @@ void CScreenMultiPlayer::OnPortraitButtonClick(int32_t slot) {
   PushMenuByName("CHARACTER");
 }
 
-void CScreenMultiPlayer::OnMainDoneButtonClick(int32_t difficulty) {
-  vortan::LogInfo("multiplayer lobby: game start asked (difficulty %d)", difficulty);
-}
-
 void CScreenMultiPlayer::ImportParty() {
   CMerGame* g = Game();
   if (g == nullptr) return;

@@ -137,13 +137,6 @@ void CScreenMultiPlayer::OnDeactivate() {
   PostSessionNotices(0);
 }
 
-void CScreenMultiPlayer::UpdateLogic() {
-  // Nine of every ten steps refresh the view; the tenth leaves the menus a
-  // step without a rebuilt table.
-  if (vortan::ApplicationFrameCounter() % 10 != 0) UpdateLobby();
-  UpdateLuaSlots();
-}
-
 void CScreenMultiPlayer::SetHandOver(const CString& text, int32_t /*value*/) {
   SetLuaText("mpChatEdit", text.GetString() != nullptr ? text.GetString() : "");
 }

@@ -81,7 +81,8 @@ class CScreenMultiPlayer : public CVortanEngine {
   virtual void OnModifyButtonClick();
   virtual void ModifyCharacters();
   virtual void OnPortraitButtonClick(int32_t slot);
-  // The game start belongs to the start sequence; the lobby logs the ask.
+  // The game start: the menus pass the chosen difficulty (0 or less keeps
+  // it); clients run it themselves with 0 (LobbyStart.cpp).
   virtual void OnMainDoneButtonClick(int32_t difficulty);
   // A party from character generation joins the slots.
   virtual void ImportParty();
@@ -123,4 +124,52 @@ class CScreenMultiPlayer : public CVortanEngine {
   template <class Done>
   void WaitForHost(int32_t slot, Done done);
   void DeleteCharacterNow(int32_t slot);
+
+ public:
+  // ---- the game start and the logic step (LobbyStart.cpp) ----
+  // The progress weights of a load and of a save: a host's start counts two
+  // loads and three saves, a client's one load and two saves.
+  static constexpr uint32_t kLoadWeight = 3000000;
+  static constexpr uint32_t kSaveWeight = 5000000;
+  // The host's serving of the clients' file requests ends after this many
+  // passes even when not every request came.
+  static constexpr int32_t kServePasses = 100;
+  // A joining client asks for each character slot this many times, waiting
+  // this long for each answer.
+  static constexpr int32_t kCharacterTries = 3;
+  static constexpr uint64_t kCharacterWaitMs = 5000;
+  // The whole start condition: always in the lobby over a running game;
+  // before the game every player settled, no slot being created, every
+  // party member ready, party position 0 filled, and a client only once
+  // the host has ended party forming.
+  bool IsDoneButtonClickable() const;
+  // Raised while the players' loading is awaited.
+  uint8_t m_bSynchronising = 0;
+  uint32_t m_nStartTotal = 0;
+  // What the last serving loop did: requests answered and passes made.
+  int32_t m_nServedRequests = 0;
+  int32_t m_nServePasses = 0;
+
+ private:
+  void SetStartProgress(uint32_t done, uint32_t strref, uint8_t waiting);
+  void SendStartProgress();
+  // Answers the clients' file requests until each client had two or the
+  // passes run out; the number answered.
+  int32_t ServeResourceRequests();
+  // Until the signal came from everyone it is awaited from (the host waits
+  // for the clients, a client for the host), servicing progress records
+  // and requests. After the client time-out a host has the silent players
+  // dropped and goes on; a client gives up (false). False when the session
+  // ends.
+  bool WaitForStartSignal(uint8_t kind, uint8_t step);
+  bool StartAsHost();
+  bool StartAsClient();
+  // A client's start that cannot go on leaves the session (false).
+  bool LeaveAfterFailedStart();
+  void PlacePartyForStart(CMerGame& g);
+  bool WriteReceivedGameFile(CMerGame& g);
+  void FinishStart(bool started, bool wasNewGame, bool hadSession);
+  void SessionLostDuringStart();
+  bool FetchSlotFromHost(int32_t slot);
+  void RunJoinSynchronisation();
 };
