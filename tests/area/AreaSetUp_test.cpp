@@ -350,7 +350,7 @@ TEST_F(AreaSetUpTest, OtherSectionOrdersWriteReadWriteStable) {
 TEST_F(AreaSetUpTest, ActorRecordsBuildTheirCreatures) {
   Bytes image = Fixture("AR0100.are");
   const uint32_t actors = uint32_t(image[0x54] | (image[0x55] << 8) | (image[0x56] << 16));
-  uint8_t* a = image.data() + actors + 2 * 272;  // the embedded "embedded" actor
+  uint8_t* a = image.data() + actors + 3 * 272;  // the embedded "embedded" actor
   auto put = [](uint8_t* p, uint32_t v, int width) {
     for (int i = 0; i < width; ++i) p[i] = uint8_t(v >> (8 * i));
   };
