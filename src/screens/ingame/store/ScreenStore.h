@@ -154,6 +154,7 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public v
   virtual void UpdateBuyDrinksPanel();
   virtual void RestParty();
   void UpdateIdentifyItems();
+  void RefreshGroupAfterRefresh();
   void UpdateSpellItems();
   // Whether casting the spell on the creature would do it any good.
   static bool IsSpellUseful(int32_t creatureId, const CResRef& spell);

@@ -120,6 +120,14 @@ void RefreshMember(CGameSprite& member) { member.RefreshStateRequested(1); }
 
 }  // namespace
 
+// A member's state refresh can move what it carries (a member that dies
+// on it drops its items to the ground): the sell list's rows point into the
+// member's slots, so they are rebuilt before anything reads them again.
+void CScreenStore::RefreshGroupAfterRefresh() {
+  UpdateGroupItems();
+  UpdateGroupCost();
+}
+
 // ---- identification ----
 
 void CScreenStore::UpdateIdentifyItems() {
@@ -377,6 +385,7 @@ void CScreenStore::OnBuySpellButtonClick() {
   for (const CScriptAction& a : actions)
     PostStoreMessage(std::make_unique<CNetMessageAddAction>(member->m_id, m_nProprietorId, a));
   RefreshMember(*member);
+  RefreshGroupAfterRefresh();
   if (remaining != gold) game->AddPartyGold(int32_t(std::max<int64_t>(INT32_MIN, remaining - gold)));
   UpdateBuySpellPanel();
 }
@@ -439,6 +448,7 @@ void CScreenStore::OnBuyDrinkButtonClick(int32_t drink) {
     vortan::GetAppHost().PlayInterfaceSound("GAM_07");
     member->m_baseStats.SetU8(CGameSprite::kIntoxicationField, uint8_t(std::clamp(intoxication + gain, 0, 255)));
     RefreshMember(*member);
+    RefreshGroupAfterRefresh();
     if (int64_t(vortan::Rand15() % 100 + 1) <= int64_t(d.rumourChance)) {
       const std::string rumour = DrawRumour(kTavernDialogOffset, *member, m_nTavernRumourState);
       if (!rumour.empty()) text += rumour + "\n\n";

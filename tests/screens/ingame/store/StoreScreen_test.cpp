@@ -787,5 +787,23 @@ TEST_F(StoreScreen, HealingRowsNameTheirSpellsAndTheCustomerIsMarkedWhileShoppin
   EXPECT_EQ(marks(), customer + "=1 " + customer + "=0 ");
 }
 
+// The cure's state refresh may move the member's items (one that dies on
+// it drops them): the sell rows are rebuilt from the slots as they are then.
+TEST_F(StoreScreen, TheSellRowsFollowTheMembersSlotsAfterACure) {
+  game->m_rules.Table(RuleTable::RaisDead).LoadText("2DA V1.0\n101\n VALUE\n");
+  Store("TEMPLE", kTemple);
+  Give(0, kPack + 2, "SWORD");
+  ASSERT_TRUE(Open("TEMPLE"));
+  screen->UpdateBuySellPanel();
+  ASSERT_EQ(screen->m_lGroupItems.size(), 1u);
+  screen->UpdateBuySpellPanel();
+  screen->SelectSpellItem(0, true);
+  // The slot empties while the screen is open, as a drop would leave it.
+  std::unique_ptr<CItemInstance> moved = std::move(members[0]->m_equipment[kPack + 2]);
+  screen->OnBuySpellButtonClick();
+  EXPECT_EQ(game->GetPartyGold(), 970u);
+  EXPECT_TRUE(screen->m_lGroupItems.empty());
+}
+
 }  // namespace
 }  // namespace vortan::testing
