@@ -648,9 +648,9 @@ TEST_F(StoreScreen, RentingRoomThreeRestsEightHoursAndHealsThree) {
   EXPECT_EQ(game->GetPartyGold(), 3u);
 }
 
-// Dispel, curse removal and the last cure look past the hit points: at
+// Dispel, curse removal and the highest cure look past the hit points: at
 // full health they help only for what the member carries or suffers.
-TEST_F(StoreScreen, DispellingCursesAndPoisonsLookAtTheMembersEffectsAndItems) {
+TEST_F(StoreScreen, DispellingCursesAndRestoringLookAtTheMembersEffectsAndItems) {
   CGameSprite* m = members[0];
   m->GetLiveStats().m_nMaxHitPoints = 40;
   m->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 40);
