@@ -142,6 +142,20 @@ void State() {
   (void)L;
 }
 
+// A member at 0 hit points dies on the state refresh that a cure asks for
+// and drops what it carries into a new ground pile, as in a game; the
+// run's piles leave the area with it.
+void RemoveGroundPiles(CGameArea& area) {
+  std::vector<int32_t> ids;
+  for (CObjectIdList* lists : {area.m_layers, area.m_pendingAdd})
+    for (int k = 0; k < CGameArea::kLayers; ++k)
+      for (POSITION p = lists[k].GetHeadPosition(); p != nullptr;) ids.push_back(lists[k].GetNext(p));
+  for (int32_t id : ids) {
+    CAreaObject* o = vortan::ResolveObject(id);
+    if (o != nullptr && o->GetObjectType() == CAreaObject::kTypeContainer) o->RemoveFromAreaAndDelete();
+  }
+}
+
 void CheckRows(const CScreenStore& screen) {
   for (const auto* rows : {&screen.m_lStoreItems, &screen.m_lGroupItems})
     for (const CScreenStore::ItemRow& r : *rows) {
@@ -222,10 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 14: screen->SetSelectedPartySlot(int16_t(row)); break;
         case 16: screen->SelectIdentifyItem(row, in.U8() & 1); screen->OnIdentifyItemButtonClick(); break;
         case 17: screen->SelectSpellItem(row, in.U8() & 1); break;
-        // Buying a cure leaves one more registered object in this world than
-        // it had (not placed in its area); until that is understood the
-        // button is only asked, not pressed.
-        case 18: (void)screen->IsBuySpellButtonClickable(); break;
+        case 18: (void)screen->IsBuySpellButtonClickable(), screen->OnBuySpellButtonClick(); break;
         case 19: screen->OnBuyDrinkButtonClick(row); screen->UpdateBuyDrinksPanel(); break;
         case 20: screen->m_nRoomType = row; (void)screen->GetRoomCost(), (void)screen->IsRoomTypeClickable(row); break;
         case 21: screen->RestParty(); break;
@@ -247,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete c;
   }
   w.game.m_deferredItems.clear();
+  RemoveGroundPiles(*w.area);
   if (CObjectRegistry::Count() != before) std::abort();
   if (CObjectRegistry::Count() == 0) CObjectRegistry::ResetStatics();
   return 0;

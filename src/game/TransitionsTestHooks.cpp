@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "game/FeedbackMessages.h"
 #include "game/GameServices.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/tables/CStoreData.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TransitionRecords.h"
@@ -394,6 +396,22 @@ int StoreItemCount(lua_State* L) {
   return 1;
 }
 
+// Writes the store's image as this machine holds it now (after a visit,
+// the image the store screen wrote back) to a file; true when written.
+int WriteStoreImage(lua_State* L) {
+  CResource* resource = dimmFindResource(CResRef(luaL_checkstring(L, 1)), CStoreData::kResourceType, false);
+  const uint8_t* data = resource != nullptr ? resource->GetData() : nullptr;
+  bool written = false;
+  if (data != nullptr) {
+    if (FILE* f = std::fopen(luaL_checkstring(L, 2), "wb")) {
+      written = std::fwrite(data, 1, resource->m_size, f) == resource->m_size;
+      written = std::fclose(f) == 0 && written;
+    }
+  }
+  lua_pushboolean(L, written ? 1 : 0);
+  return 1;
+}
+
 // Sends a request to the host.
 void SendToHost(char kind, const std::vector<uint8_t>& payload) {
   CMultiplayerSession* session = vortan::CurrentGameServices().session;
@@ -705,6 +723,7 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_MemberItemCount", MemberItemCount);
   lua_register(L, "TestHook_TakeStoreItem", TakeStoreItem);
   lua_register(L, "TestHook_StoreItemCount", StoreItemCount);
+  lua_register(L, "TestHook_WriteStoreImage", WriteStoreImage);
   lua_register(L, "TestHook_SayMemberText", SayMemberText);
   lua_register(L, "TestHook_SessionPlayers", SessionPlayers);
   lua_register(L, "TestHook_MemberArea", MemberArea);

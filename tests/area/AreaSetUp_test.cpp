@@ -60,7 +60,8 @@ void RegisterInstallation() {
   } files[] = {{"AR0100", 1001, "AR0100.wed"},    {"AR0100N", 1001, "AR0100N.wed"},  {"AR0100", 1003, "AR0100.tis"},
                {"AR0100N", 1003, "AR0100N.tis"},  {"AR0100LM", 1, "AR0100LM.bmp"},   {"AR0100LN", 1, "AR0100LN.bmp"},
                {"AR0100HT", 1, "AR0100HT.bmp"},   {"AR0100SR", 1, "AR0100SR.bmp"},   {"AR0100", 2050, "AR0100.ini"},
-               {"VNCRE1", 1009, "VNCRE1.cre"},    {"T2TREAS", 1012, "T2TREAS.2da"},  {"AR0200", 1001, "AR0200.wed"},
+               {"VNCRE1", 1009, "VNCRE1.cre"},    {"VNKEEP", 1009, "VNKEEP.cre"},    {"T2TREAS", 1012, "T2TREAS.2da"},
+               {"AR0200", 1001, "AR0200.wed"},
                {"AR0200LM", 1, "AR0200LM.bmp"},   {"AR0200SR", 1, "AR0200SR.bmp"}};
   for (const auto& f : files) RegisterResource(f.name, f.type, Fixture(f.file));
   for (const char* item : {"MISC01", "POTN01", "RING01", "SCRL01", "PILEGEM", "PILEAMU", "PILEBOK"})
@@ -140,11 +141,11 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   ASSERT_EQ(SetUpAt(image, 15 * kExpire), 1);
   EXPECT_EQ(area->m_bAreaLoaded, 1);
   EXPECT_EQ(area->m_setUp.elapsed, 0u);
-  // The expired actor is skipped at 15 R <= G; the other two stand.
-  EXPECT_EQ(area->m_setUp.made[CAreaSetUpState::kActors], 2u);
+  // The expired actor is skipped at 15 R <= G; the other three stand.
+  EXPECT_EQ(area->m_setUp.made[CAreaSetUpState::kActors], 3u);
   EXPECT_EQ(area->m_setUp.skipped[CAreaSetUpState::kActors], 1u);
-  EXPECT_EQ(Objects<CGameSprite>(CAreaObject::kTypeCreature).size(), 2u);
-  EXPECT_TRUE(log.Has("Area AR0100 set up: 2 actors (1 skipped), 1 doors, 2 regions, 1 tiled objects, 1 spawn points, "
+  EXPECT_EQ(Objects<CGameSprite>(CAreaObject::kTypeCreature).size(), 3u);
+  EXPECT_TRUE(log.Has("Area AR0100 set up: 3 actors (1 skipped), 1 doors, 2 regions, 1 tiled objects, 1 spawn points, "
                       "2 ambient sounds, 1 animations, 2 containers, 2 variables, 2 entrances, 1 map notes"));
   // Header member, songs (the day ambient volume limited to 100), rest.
   EXPECT_EQ(std::memcmp(area->m_header, image.data() + 8, 76), 0);
@@ -231,7 +232,7 @@ TEST_F(AreaSetUpTest, ExtendedNightChoosesTheLayoutByTimeOfDay) {
   EXPECT_EQ(area->m_setUp.tileLayout, CResRef("AR0100"));
   EXPECT_EQ(area->m_setUp.tileModeWord, 0x101);
   EXPECT_EQ(area->m_setUp.tint, CAreaSetUpState::kDayTint);
-  EXPECT_EQ(Objects<CGameSprite>(CAreaObject::kTypeCreature).size(), 2u);
+  EXPECT_EQ(Objects<CGameSprite>(CAreaObject::kTypeCreature).size(), 3u);
 }
 
 TEST_F(AreaSetUpTest, SavedAreaCatchesUpAndWithoutSongsHasNone) {
@@ -349,7 +350,7 @@ TEST_F(AreaSetUpTest, OtherSectionOrdersWriteReadWriteStable) {
 TEST_F(AreaSetUpTest, ActorRecordsBuildTheirCreatures) {
   Bytes image = Fixture("AR0100.are");
   const uint32_t actors = uint32_t(image[0x54] | (image[0x55] << 8) | (image[0x56] << 16));
-  uint8_t* a = image.data() + actors + 2 * 272;  // the embedded "embedded" actor
+  uint8_t* a = image.data() + actors + 3 * 272;  // the embedded "embedded" actor
   auto put = [](uint8_t* p, uint32_t v, int width) {
     for (int i = 0; i < width; ++i) p[i] = uint8_t(v >> (8 * i));
   };

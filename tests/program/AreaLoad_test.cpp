@@ -29,13 +29,13 @@ TEST(AreaLoadProgram, TheStartAreaIsSetUpFromItsAreaFile) {
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script, {"--start-area"}));
   ASSERT_TRUE(run.WaitForLog("LPRINT: failed", 60000)) << run.log();
   const std::string log = run.log();
-  // Three actors, of which the one whose removal time has passed at the
+  // Four actors, of which the one whose removal time has passed at the
   // program's game time is skipped.
   const size_t at = log.find("Area AR0100 set up: ");
   ASSERT_NE(at, std::string::npos) << log;
   unsigned made = 0, skipped = 0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "Area AR0100 set up: %u actors (%u skipped)", &made, &skipped), 2);
-  EXPECT_EQ(made + skipped, 3u);
+  EXPECT_EQ(made + skipped, 4u);
   EXPECT_NE(log.find("skipped), 1 doors, 2 regions, 1 tiled objects, 1 spawn points, 2 ambient sounds, 1 animations, "
                      "2 containers, 2 variables, 2 entrances, 1 map notes", at),
             std::string::npos)

@@ -65,7 +65,9 @@ TEST(EffectArrivalProgram, FeedbackSaveMessageAndExpiry) {
   const size_t before = log.rfind("TestHook_LogEffect: 300 at ", line - 1);
   unsigned lastSeen = 0;
   ASSERT_EQ(std::sscanf(log.c_str() + before, "TestHook_LogEffect: 300 at %u", &lastSeen), 1);
-  EXPECT_LT(lastSeen, goneAt);
+  // The game clock may stand for a frame, so the last sighting can share
+  // the game time of the frame that removed it.
+  EXPECT_LE(lastSeen, goneAt);
   run.Signal(SIGKILL);
   run.Wait();
 }

@@ -273,12 +273,12 @@ TEST_F(ScreenBindingTest, StorePanelsMenusRoomsAndStealing) {
   // A room type outside 1..4 is stored as given, costs nothing and leaves the text.
   EXPECT_EQ(Error("storeScreen:SetRoomType(2)"), "");
   EXPECT_EQ(Eval("storeScreen:GetRoomCost()"), "40");
-  const std::string text = store->m_roomText;
-  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(Eval("store.roomText"), store->m_roomText);
+  store->m_roomText = "kept";
   EXPECT_EQ(Error("storeScreen:SetRoomType(9)"), "");
   EXPECT_EQ(Eval("storeScreen:GetRoomType()"), "9");
   EXPECT_EQ(Eval("storeScreen:GetRoomCost()"), "0");
-  EXPECT_EQ(store->m_roomText, text);
+  EXPECT_EQ(store->m_roomText, "kept");
   for (const char* type : {"0", "5"})
     EXPECT_EQ(Eval(std::string("storeScreen:IsRoomTypeClickable(") + type + ")"), "false") << type;
   EXPECT_EQ(Eval("storeScreen:IsRoomTypeClickable(4)"), "true");

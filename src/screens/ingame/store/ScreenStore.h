@@ -154,13 +154,14 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public v
   virtual void UpdateBuyDrinksPanel();
   virtual void RestParty();
   void UpdateIdentifyItems();
+  void RefreshGroupAfterRefresh();
   void UpdateSpellItems();
   // Whether casting the spell on the creature would do it any good.
   static bool IsSpellUseful(int32_t creatureId, const CResRef& spell);
   // The amount in the donation edit; only an amount above 0 is given.
   static int64_t GetDonateAmount();
-  // The room types' texts shown by the rooms panel.
-  static const char* RoomText(int32_t type);
+  // The engine strings of the room types' texts (types 1..4), else 0.
+  static uint32_t RoomTextRef(int32_t type);
 
   // ---- state ----
   std::unique_ptr<CStoreData> m_pStore;  // the open store

@@ -1,6 +1,7 @@
 // The store screen's visit: loading and writing back its stores, the chooser's buttons, the panels, and opening and leaving the screen.
 #include <memory>
 
+#include "creature/CreatureStateMessages.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
@@ -11,6 +12,7 @@
 #include "net/messages/NetMessageQueue.h"
 #include "net/session/MultiplayerSession.h"
 #include "rules/tables/CStoreData.h"
+#include "rules/tables/RulesText.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenWorld.h"
 #include "framework/screen/ScreenHost.h"
@@ -100,6 +102,8 @@ bool CScreenStore::OpenStore(const CResRef& storeName, int32_t proprietor, int32
     m_rStore = CResRef();
     return false;
   }
+  // Every machine marks the customer as shopping until the store closes.
+  PostStoreMessage(std::make_unique<CNetMessageSetStoreMark>(customer, uint8_t(1)));
 
   CMerGame* game = vortan::GetGame();
   // The shown member is the customer when he is in the party.
@@ -158,6 +162,7 @@ bool CScreenStore::OpenStore(const CResRef& storeName, int32_t proprietor, int32
 
 void CScreenStore::CloseStore() {
   CloseBag(true);
+  if (m_pStore != nullptr) PostStoreMessage(std::make_unique<CNetMessageSetStoreMark>(m_nCustomerId, uint8_t(0)));
   ReleaseStoreData(m_pStore, m_storeSource, true);
   m_lStoreItems.clear();
   m_lGroupItems.clear();
@@ -361,12 +366,16 @@ bool CScreenStore::IsRoomTypeClickable(int32_t type) {
   return (m_pStore->HeaderWord(0x5C) & (1u << (type - 1))) != 0;
 }
 
-const char* CScreenStore::RoomText(int32_t type) {
-  static const char* const kRooms[] = {"Peasant room", "Merchant room", "Noble room", "Royal suite"};
-  return type >= 1 && type <= 4 ? kRooms[type - 1] : nullptr;
+uint32_t CScreenStore::RoomTextRef(int32_t type) {
+  static constexpr uint32_t kRooms[] = {0xF001BD, 0xF001AE, 0xF001B7, 0xF001C6};
+  return type >= 1 && type <= 4 ? kRooms[type - 1] : 0;
 }
 
 void CScreenStore::UpdateRentRoomPanel() {
   // Only the four room types have a text; any other type leaves it.
-  if (const char* text = RoomText(m_nRoomType)) m_roomText = text;
+  const uint32_t strref = RoomTextRef(m_nRoomType);
+  if (strref == 0) return;
+  const CString text = vortan::RulesText(strref);
+  m_roomText = text.GetString() != nullptr ? text.GetString() : "";
+  vortan::store::SetStoreField("roomText", m_roomText.c_str());
 }

@@ -11,6 +11,7 @@
 #include "ai/DialogSession.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
@@ -21,6 +22,7 @@
 #include "game/NewGameMessages.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/records/CSpellRef.h"
 #include "rules/tables/CStoreData.h"
 #include "rules/tables/RuleTableList.h"
 #include "rules/tables/RulesText.h"
@@ -118,6 +120,14 @@ void RefreshMember(CGameSprite& member) { member.RefreshStateRequested(1); }
 
 }  // namespace
 
+// A member's state refresh can move what it carries (a member that dies
+// on it drops its items to the ground): the sell list's rows point into the
+// member's slots, so they are rebuilt before anything reads them again.
+void CScreenStore::RefreshGroupAfterRefresh() {
+  UpdateGroupItems();
+  UpdateGroupCost();
+}
+
 // ---- identification ----
 
 void CScreenStore::UpdateIdentifyItems() {
@@ -201,9 +211,56 @@ void CScreenStore::OnIdentifyItemButtonClick() {
 
 // ---- healing ----
 
+namespace {
+
+// Whether the member is protected from the spell: its first effect is a
+// spell-protection guard (opcode 324 or 206) whose condition the member meets.
+bool IsProtectedFromSpell(CGameSprite& member, const CResRef& spell) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return false;
+  CSpellRef ref(spell);
+  std::unique_ptr<CActiveEffect> first(ref.CreateAbilityEffect(0, 0, nullptr));
+  if (first == nullptr) return false;
+  const uint32_t opcode = first->m_opcode & 0xFFFF;
+  if (opcode != 324 && opcode != 206) return false;
+  return game->m_rules.EvaluateSplProt(first->m_param2, &member, &member, first->m_param1);
+}
+
+// An effect that a dispelling would take away: dispellable (bit 0 of its
+// flags) and not one of the cures' own.
+bool HasDispellableEffect(CGameSprite& member) {
+  for (POSITION pos = member.TimedEffectList().GetHeadPosition(); pos != nullptr;) {
+    const auto* e = static_cast<const CActiveEffect*>(member.TimedEffectList().GetNext(pos));
+    if ((e->m_flags & 1) == 0) continue;
+    if (e->m_sourceRes == CResRef("SPDISPMA") || e->m_sourceRes == CResRef("SPHEALIN") ||
+        e->m_sourceRes == CResRef("SPRMCURS"))
+      continue;
+    return true;
+  }
+  for (POSITION pos = member.EquippedEffects().GetHeadPosition(); pos != nullptr;) {
+    const auto* e = static_cast<const CActiveEffect*>(member.EquippedEffects().GetNext(pos));
+    if ((e->m_flags & 1) != 0 && e->m_timing != 2) return true;
+  }
+  return false;
+}
+
+// A cursed item (header flag bit 4) worn or held: the slots before the
+// backpack and the four after it.
+bool HasCursedItem(CGameSprite& member) {
+  for (int32_t slot = 0; slot < CGameSprite::kSlotCount; ++slot) {
+    if (slot >= CScreenStore::kFirstBackpackSlot && slot < 35) continue;
+    CItemInstance* item = member.m_equipment[size_t(slot)].get();
+    if (item != nullptr && (item->GetItemFlags() & 0x10) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool CScreenStore::IsSpellUseful(int32_t creatureId, const CResRef& spell) {
   CGameSprite* c = vortan::ResolveCreature(creatureId);
   if (c == nullptr) return false;
+  if (IsProtectedFromSpell(*c, spell)) return false;
   const uint32_t state = c->GetLiveStats().State();
   const bool dead = (state & kStateDead) != 0;
   const int32_t damage = int32_t(c->GetLiveStats().m_nMaxHitPoints) - HitPoints(*c);
@@ -214,8 +271,10 @@ bool CScreenStore::IsSpellUseful(int32_t creatureId, const CResRef& spell) {
   if (is("SPPR401")) return damage >= 9;
   if (is("SPPR502")) return damage >= 18;
   if (is("SPPR607")) return damage >= 28 || (state & 0x144000) != 0;
+  if (is("SPPR303")) return HasDispellableEffect(*c);
+  if (is("SPPR307")) return HasCursedItem(*c) || c->TimedEffectList().HasOpcode(283);
   if (is("SPPR212")) return (state & 0x4000) != 0;
-  if (is("SPPR713")) return damage > 0 || (state & 0x80104002) != 0;
+  if (is("SPPR713")) return c->TimedEffectList().HasOpcode(216) || damage > 0 || (state & 0x80104002) != 0;
   return true;
 }
 
@@ -262,22 +321,36 @@ void CScreenStore::UpdateBuySpellPanel() {
   lua_State* L = BeginStoreList();
   if (L == nullptr) return;
   CGameSprite* member = ShownMember();
+  CMerGame* game = vortan::GetGame();
+  std::string selectedText;
   int n = 1;
   for (const ItemRow& r : m_lSpellItems) {
+    CSpellRef spell(r.name);
+    const uint32_t name = spell.GetName(), description = spell.GetDescription();
+    const bool useful = member != nullptr && IsSpellUseful(member->m_id, r.name);
     lua_newtable(L);
     std::string icon = r.name.ToString().GetString();
     if (!icon.empty()) icon.back() = 'B';
     SetString(L, "icon", icon);
-    vortan::SetRulesToken("ITEMNAME", r.name.ToString());
+    vortan::SetRulesToken("ITEMNAME", CString(StrText(name).c_str()));
     vortan::SetRulesToken("ITEMCOST", CString(std::to_string(r.price).c_str()));
     SetString(L, "label", StrText(kStrHealingLabel));
     SetBool(L, "highlight", r.selected != 0);
+    if (r.selected != 0 && game != nullptr) {
+      CString text;
+      game->m_rules.GetSpellDescription(r.name.ToString(), text);
+      selectedText = text.GetString() != nullptr ? text.GetString() : "";
+    }
+    // The slot tint the inventory puts over what the member cannot use.
+    SetString(L, "tint", useful ? "" : "STORTINT");
     SetNumber(L, "value", double(r.price));
-    SetString(L, "name", r.name.ToString().GetString());
-    SetBool(L, "valid", member != nullptr && IsSpellUseful(member->m_id, r.name));
+    SetNumber(L, "name", double(name));
+    SetNumber(L, "description", double(description));
+    SetBool(L, "valid", useful);
     lua_rawseti(L, -2, n++);
   }
   EndStoreList(L, "healingSpells");
+  vortan::store::SetStoreField("spellText", selectedText.c_str());
 }
 
 void CScreenStore::OnBuySpellButtonClick() {
@@ -312,6 +385,7 @@ void CScreenStore::OnBuySpellButtonClick() {
   for (const CScriptAction& a : actions)
     PostStoreMessage(std::make_unique<CNetMessageAddAction>(member->m_id, m_nProprietorId, a));
   RefreshMember(*member);
+  RefreshGroupAfterRefresh();
   if (remaining != gold) game->AddPartyGold(int32_t(std::max<int64_t>(INT32_MIN, remaining - gold)));
   UpdateBuySpellPanel();
 }
@@ -374,6 +448,7 @@ void CScreenStore::OnBuyDrinkButtonClick(int32_t drink) {
     vortan::GetAppHost().PlayInterfaceSound("GAM_07");
     member->m_baseStats.SetU8(CGameSprite::kIntoxicationField, uint8_t(std::clamp(intoxication + gain, 0, 255)));
     RefreshMember(*member);
+    RefreshGroupAfterRefresh();
     if (int64_t(vortan::Rand15() % 100 + 1) <= int64_t(d.rumourChance)) {
       const std::string rumour = DrawRumour(kTavernDialogOffset, *member, m_nTavernRumourState);
       if (!rumour.empty()) text += rumour + "\n\n";

@@ -14,6 +14,8 @@
 #include "framework/resources/CResource.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
+#include "creature/CreatureStateMessages.h"
+#include "effects/CActiveEffect.h"
 #include "game/StoreMessages.h"
 #include "net/AreaObjectMessages.h"
 #include "rules/records/CItemInstance.h"
@@ -644,6 +646,163 @@ TEST_F(StoreScreen, RentingRoomThreeRestsEightHoursAndHealsThree) {
   screen->RestParty();
   EXPECT_EQ(screen->m_nRoomType, 0);
   EXPECT_EQ(game->GetPartyGold(), 3u);
+}
+
+// Dispel, curse removal and the highest cure look past the hit points: at
+// full health they help only for what the member carries or suffers.
+TEST_F(StoreScreen, DispellingCursesAndRestoringLookAtTheMembersEffectsAndItems) {
+  CGameSprite* m = members[0];
+  m->GetLiveStats().m_nMaxHitPoints = 40;
+  m->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 40);
+  const auto useful = [&](const char* spell) { return CScreenStore::IsSpellUseful(m->m_id, CResRef(spell)); };
+  const auto add = [&](CEffectList& list, uint16_t opcode, uint32_t flags, uint32_t timing, const char* source) {
+    CActiveEffect* e = NewEffect(opcode);
+    e->m_flags = flags, e->m_timing = timing, e->m_sourceRes = CResRef(source);
+    list.AddTail(e);
+  };
+  const auto clear = [&] {
+    m->TimedEffectList().DeleteAll();
+    m->EquippedEffects().DeleteAll();
+  };
+  EXPECT_FALSE(useful("SPPR303"));
+  EXPECT_FALSE(useful("SPPR307"));
+  EXPECT_FALSE(useful("SPPR713"));
+  // Dispel: a dispellable effect (flag bit 0) not of the cures' own
+  // spells, or a dispellable item effect that is not while-equipped.
+  const struct {
+    bool equipped;
+    uint32_t flags, timing;
+    const char* source;
+    bool useful;
+  } dispels[] = {
+      {false, 1, 0, "SPWI101", true},  {false, 0, 0, "SPWI101", false}, {false, 3, 1, "SPWI101", true},
+      {false, 1, 0, "SPDISPMA", false}, {false, 1, 0, "SPHEALIN", false}, {false, 1, 0, "SPRMCURS", false},
+      {true, 1, 0, "SPDISPMA", true},   {true, 1, 2, "SPWI101", false},  {true, 0, 0, "SPWI101", false},
+      {true, 1, 1, "", true},
+  };
+  for (const auto& d : dispels) {
+    add(d.equipped ? m->EquippedEffects() : m->TimedEffectList(), 12, d.flags, d.timing, d.source);
+    EXPECT_EQ(useful("SPPR303"), d.useful) << d.source << " equipped " << d.equipped << " timing " << d.timing;
+    clear();
+  }
+  // Remove curse: a cursed item (header flag bit 4) outside the backpack
+  // and slot 34, or an effect of opcode 283.
+  AttachItem("CURSED", R"({"type": 20, "flags": 20, "price": 10})");
+  const struct {
+    int slot;
+    const char* item;
+    bool useful;
+  } curses[] = {{0, "CURSED", true},   {17, "CURSED", true},  {kPack, "CURSED", false}, {33, "CURSED", false},
+                {34, "CURSED", false}, {35, "CURSED", true},  {38, "CURSED", true},   {0, "SWORD", false}};
+  for (const auto& c : curses) {
+    Give(0, c.slot, c.item);
+    EXPECT_EQ(useful("SPPR307"), c.useful) << c.item << " in slot " << c.slot;
+    m->m_equipment[size_t(c.slot)].reset();
+  }
+  add(m->TimedEffectList(), 283, 0, 0, "");
+  EXPECT_TRUE(useful("SPPR307"));
+  clear();
+  add(m->TimedEffectList(), 216, 0, 0, "");
+  EXPECT_TRUE(useful("SPPR713"));
+  EXPECT_FALSE(useful("SPPR307"));
+  // Dead, none of them.
+  m->GetLiveStats().m_nState = 0x800;
+  EXPECT_FALSE(useful("SPPR713"));
+  m->GetLiveStats().m_nState = 0;
+  clear();
+}
+
+// A spell whose first effect is a protection guard (324 or 206) that the
+// member meets helps nothing; the row here: base hit points equal to the
+// guard's first parameter.
+TEST_F(StoreScreen, ASpellTheMemberIsProtectedFromIsNotUseful) {
+  game->m_rules.Table(RuleTable::SPLPROT).LoadText("2DA V1.0\n0\nSTAT VALUE RELATION\nR0 0 -1 1\n");
+  AttachSpell("VNGUARD", R"({"abilities": [{"level": 1, "effects": [{"opcode": 324, "param1": 40, "param2": 0}]}]})");
+  AttachSpell("VNGUAR2", R"({"abilities": [{"level": 1, "effects": [{"opcode": 206, "param1": 39, "param2": 0}]}]})");
+  AttachSpell("VNLATER", R"({"abilities": [{"level": 1, "effects": [{"opcode": 12}, {"opcode": 324, "param1": 40}]}]})");
+  AttachSpell("VNPLAIN", R"({"abilities": [{"level": 1, "effects": [{"opcode": 12, "param1": 40, "param2": 0}]}]})");
+  CGameSprite* m = members[0];
+  m->GetLiveStats().m_nMaxHitPoints = 40;
+  const struct {
+    const char* spell;
+    int hp;
+    bool useful;
+  } rows[] = {{"VNGUARD", 40, false}, {"VNGUARD", 39, true}, {"VNGUAR2", 39, false}, {"VNGUAR2", 40, true},
+              {"VNLATER", 40, true},  {"VNPLAIN", 40, true}};
+  for (const auto& r : rows) {
+    m->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(r.hp));
+    EXPECT_EQ(CScreenStore::IsSpellUseful(m->m_id, CResRef(r.spell)), r.useful) << r.spell << " hp " << r.hp;
+  }
+}
+
+// The healing rows carry the spell's strrefs, its name in the label and a
+// tint when useless; the selected one's description goes to
+// store.spellText. Opening and closing mark the customer in and out of the
+// store on every machine; the rooms' texts are engine strings.
+TEST_F(StoreScreen, HealingRowsNameTheirSpellsAndTheCustomerIsMarkedWhileShopping) {
+  HashTalkTable talk;
+  ASSERT_TRUE(talk.ok());
+  AttachSpell("SPPR103", R"({"name": 301, "desc": 302, "abilities": [{"level": 1}]})");
+  game->m_rules.Table(RuleTable::SpelDesc).LoadText("2DA V1.0\n0\n DESCRIPTION\nSPPR103 77\n");
+  game->m_rules.Table(RuleTable::RaisDead).LoadText("2DA V1.0\n101\n VALUE\n");
+  Store("TEMPLE", kTemple);
+  const auto marks = [&] {
+    std::string out;
+    for (const auto& q : queue.m_queued)
+      if (auto* mark = dynamic_cast<CNetMessageSetStoreMark*>(q.get()))
+        out += std::to_string(mark->m_target) + "=" + std::to_string(mark->m_nValue) + " ";
+    return out;
+  };
+  const std::string customer = std::to_string(members[0]->m_id);
+  ASSERT_TRUE(Open("TEMPLE"));
+  EXPECT_EQ(marks(), customer + "=1 ");
+  members[0]->GetLiveStats().m_nMaxHitPoints = 20;
+  screen->UpdateBuySpellPanel();
+  screen->SelectSpellItem(0, true);
+  EXPECT_EQ(LuaText("store.healingSpells[1].name"), "301");
+  EXPECT_EQ(LuaText("store.healingSpells[1].description"), "302");
+  EXPECT_EQ(LuaText("store.healingSpells[1].tint"), "");
+  EXPECT_EQ(LuaText("store.healingSpells[2].tint"), "STORTINT");  // raising the living
+  EXPECT_EQ(LuaText("store.spellText"), "#77");
+  CString token;
+  ASSERT_TRUE(GetRulesTalkTable()->m_tokens.Lookup("ITEMNAME", token));
+  EXPECT_STREQ(token.GetString(), "");  // the last row's spell has no resource
+  screen->SelectSpellItem(0, false);
+  EXPECT_EQ(LuaText("store.spellText"), "");
+  const struct {
+    int32_t type;
+    uint32_t strref;
+  } rooms[] = {{1, 0xF001BD}, {2, 0xF001AE}, {3, 0xF001B7}, {4, 0xF001C6}};
+  for (const auto& r : rooms) {
+    screen->m_nRoomType = r.type;
+    screen->UpdateRentRoomPanel();
+    EXPECT_EQ(LuaText("store.roomText"), H(r.strref)) << r.type;
+  }
+  screen->m_nRoomType = 5;
+  screen->UpdateRentRoomPanel();
+  EXPECT_EQ(LuaText("store.roomText"), H(0xF001C6));
+  screen->CloseStore();
+  EXPECT_EQ(marks(), customer + "=1 " + customer + "=0 ");
+  screen->CloseStore();  // nothing open: no second mark
+  EXPECT_EQ(marks(), customer + "=1 " + customer + "=0 ");
+}
+
+// The cure's state refresh may move the member's items (one that dies on
+// it drops them): the sell rows are rebuilt from the slots as they are then.
+TEST_F(StoreScreen, TheSellRowsFollowTheMembersSlotsAfterACure) {
+  game->m_rules.Table(RuleTable::RaisDead).LoadText("2DA V1.0\n101\n VALUE\n");
+  Store("TEMPLE", kTemple);
+  Give(0, kPack + 2, "SWORD");
+  ASSERT_TRUE(Open("TEMPLE"));
+  screen->UpdateBuySellPanel();
+  ASSERT_EQ(screen->m_lGroupItems.size(), 1u);
+  screen->UpdateBuySpellPanel();
+  screen->SelectSpellItem(0, true);
+  // The slot empties while the screen is open, as a drop would leave it.
+  std::unique_ptr<CItemInstance> moved = std::move(members[0]->m_equipment[kPack + 2]);
+  screen->OnBuySpellButtonClick();
+  EXPECT_EQ(game->GetPartyGold(), 970u);
+  EXPECT_TRUE(screen->m_lGroupItems.empty());
 }
 
 }  // namespace
