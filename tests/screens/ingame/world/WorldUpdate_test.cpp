@@ -126,7 +126,7 @@ TEST(WorldUpdate, OnlyAnAreaLoadedLongEnoughIsSaved) {
     size_t unsaved;
   } cases[] = {{0x00, 44, 1}, {0x00, 45, 0}, {0x01, 44, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "flags " << int(c.headerFlags) << " age " << c.age);
+    SCOPED_TRACE(::testing::Message() << "flags " << int(c.headerFlags) << " age " << c.age);
     Areas f;
     f.game->m_gameAreas[1]->m_header[CGameArea::kHeaderAreaFlags] = c.headerFlags;
     f.game->m_gameAreas[1]->m_areaFlags = 0x01;  // outdoors
