@@ -21,6 +21,7 @@
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
 #include "net/NetMessageSetVariable.h"
+#include "net/NetMessages.h"
 #include "rules/tables/CGameRules.h"
 #include "screens/EngineLinks.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
@@ -210,8 +211,10 @@ void CScreenCharacter::CustomizeDone() {
   for (int32_t o = 1; o < kTempSmartScriptFlags; ++o) ApplySmartScriptOption(o);
   if (!m_pendingScript.empty()) SetCustomScript(*c, m_pendingScript);
   UpdateAttrTable();
-  // The other players' copies follow through the handler's character
-  // message once the session carries it.
+  // The other players' copies of the member follow.
+  const vortan::GameServices& services = vortan::CurrentGameServices();
+  if (const int16_t slot = GetSelectedPartySlot(); vortan::SessionActive(services) && services.handler != nullptr && slot >= 0)
+    services.handler->SendPartyCharacters(false, slot, false);
 }
 
 void CScreenCharacter::RestorePortraits(CGameSprite& c) {

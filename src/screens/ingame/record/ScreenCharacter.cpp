@@ -11,6 +11,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessages.h"
 #include "net/SessionSettings.h"
 #include "net/session/MultiplayerSession.h"
 #include "render/image/VideoHelpers.h"
@@ -159,8 +160,9 @@ void CScreenCharacter::OnPortraitLClick(int16_t slot) {
   const CMerGame* game = vortan::GetScreenBaseLinks().game;
   if (game == nullptr || slot < 0 || slot >= game->m_nPartySize) return;
   m_nSelectedSlot = slot;
-  // In a session the other players' copies of the member are asked for by
-  // the message handler's character request; it is not carried yet.
+  // In a session the record shows the member as its controller has it.
+  if (SessionRunning())
+    if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->SendCharacter(false, slot, false);
   RefreshControlFlags();
   SetCursorKind(0);
   UpdateAttrTable();
@@ -337,8 +339,11 @@ void CScreenCharacter::OnReformPartyButtonClick() {
   CScreenWorld* world = vortan::GetScreenBaseLinks().world;
   if (world == nullptr) return;
   if (SessionRunning() && !IsHost()) {
-    // The client's reform request to the host is the session's to carry.
-    vortan::LogInfo("Record screen: party reform asked of the host");
+    // A client asks the host, who reforms every player's party.
+    const vortan::GameServices& services = vortan::CurrentGameServices();
+    if (services.session != nullptr && !services.session->GetHostPlayerName().empty() && services.handler != nullptr &&
+        services.handler->RequestReformParty())
+      vortan::LogInfo("Record screen: party reform asked of the host");
     return;
   }
   if (SessionRunning()) {
@@ -349,8 +354,14 @@ void CScreenCharacter::OnReformPartyButtonClick() {
   // The world screen gives back the pause the record screen found.
   SwitchToEngine(world);
   world->m_bSavedPauseForPanel = m_bWorldWasPaused;
-  if (world->m_bPickPartyOpen == 0) world->StartPickParty();
-  else world->SetPendingReformParty();
+  if (world->m_bPickPartyOpen == 0) {
+    // The clients pick their parties too.
+    if (SessionRunning())
+      if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->SendReformParty();
+    world->StartPickParty();
+  } else {
+    world->SetPendingReformParty();
+  }
 }
 
 void CScreenCharacter::OnErrorButtonClick(int32_t answer) {

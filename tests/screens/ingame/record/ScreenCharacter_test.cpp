@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -576,6 +577,43 @@ TEST(RecordScreen, TheReformButtonNeedsTwoMembersAndAnOrdinaryArea) {
   r.game->m_gameAreas[0] = nullptr;
   r.screen.m_bMultiPlayerModifiable = 0;
   EXPECT_FALSE(r.screen.IsReformPartyButtonClickable());
+}
+
+// In a session the record screen keeps the other players in step: a
+// portrait click asks for that member as its controller has it, a finished
+// customisation sends the member, a client's reform asks the host (only once
+// the host is known) and the host's reform tells the clients.
+TEST(RecordScreen, InASessionTheRecordAsksForAndSendsItsMembersAndTheReform) {
+  Record r;
+  TestServices services;
+  auto sent = [&](const std::string& line) {
+    const auto& lines = services.handler.m_sent;
+    return std::count(lines.begin(), lines.end(), line);
+  };
+  services.SetRole(2);
+  services.session.m_nLocalPlayerId = 2;
+  services.session.AddPlayer(2, "Cleo", false, 1);
+  r.game->m_sessionSettings.SetPermission(services.session.FindPlayerSlot(2, false), 6, true, false);
+  r.screen.RefreshControlFlags();
+  ASSERT_TRUE(r.screen.IsReformPartyButtonClickable());
+  r.screen.OnReformPartyButtonClick();
+  EXPECT_EQ(sent("reform party request"), 0);
+  services.session.AddPlayer(1, "Hostia", true, 1);
+  r.screen.OnReformPartyButtonClick();
+  EXPECT_EQ(sent("reform party request"), 1);
+  EXPECT_EQ(sent("reform party"), 0);
+
+  r.screen.OnPortraitLClick(1);
+  EXPECT_EQ(sent("character slot 1"), 1);
+  r.Lua("currentPanelID = 17");
+  r.screen.OnCustomizeButtonClick();
+  r.screen.OnDoneButtonClick();
+  EXPECT_EQ(sent("party characters slot 1"), 1);
+
+  services.SetRole(1);
+  r.screen.OnReformPartyButtonClick();
+  EXPECT_EQ(sent("reform party"), 1);
+  EXPECT_EQ(sent("reform party request"), 1);
 }
 
 }  // namespace
