@@ -113,12 +113,12 @@ TEST(ResourcePaths, RootsAndResolution) {
   EXPECT_EQ(std::string(dimmResolvePath("install:/OVERRIDE/new.bmp")), install + "/OVERRIDE/new.bmp");
   EXPECT_EQ(dimmResolvedPath(nullptr), "");
 
-  // Without a Documents folder the user root is empty and home paths keep
-  // only the remainder.
+  // Without a Documents folder the user root is empty and home paths name
+  // files under the current folder, never at the file system's root.
   WriteFile(inst.dir / "plainfile", BytesOf("not a folder"));
   ScopedEnv noDocs("XDG_DOCUMENTS_DIR", inst.dir / "plainfile/docs");
   dimmSetRoots();
-  EXPECT_STREQ(dimmResolvePath("home:/save"), "/save");
+  EXPECT_STREQ(dimmResolvePath("home:/save"), "save");
 }
 
 // One resource in every kind of source: the bytes come from the source of
