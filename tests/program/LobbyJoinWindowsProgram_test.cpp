@@ -1,0 +1,164 @@
+// Whole program, two machines in one network namespace of their own, each window on an X server of its own: the host opens a new game through the demo's connection dialogs, the client joins it by the address typed into its dialog, and both windows show both players' names in the lobby's rows.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/NetProcesses.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace vortan::testing {
+namespace {
+
+// The connection dialogs (vgen/connectiondialogs.py): 400 x 200 centred on
+// the 1024 x 768 window, the edit at (40, 70) 320 x 34, the buttons on the
+// row at y 140 (three buttons: 20..130, 140..250, 260..370).
+constexpr int kDialogX = 312, kDialogY = 284;
+constexpr int kEditX = kDialogX + 200, kEditY = kDialogY + 87;
+constexpr int kButtonY = kDialogY + 160;
+constexpr int kFirstButtonX = kDialogX + 75, kSecondButtonX = kDialogX + 195;
+
+// The lobby "MULTIPLAYER" (vgen/lobbymenus.py): 600 x 460 centred, its
+// corner at (212, 154), player row i's name in 20 80+34(i-1) 130 30.
+constexpr int kLobbyX = 212, kLobbyY = 154;
+constexpr uint32_t kPanel = 0x182860;
+
+bool LobbyShown(const ScreenPicture& p) {
+  return p.width >= 1024 && p.height >= 768 && p.At(kLobbyX + 4, kLobbyY + 4) == kPanel &&
+         p.At(kLobbyX + 595, kLobbyY + 455) == kPanel && p.At(kLobbyX - 4, kLobbyY - 4) != kPanel;
+}
+
+// The pixels of player row `row` (1-based) off the panel, top to bottom:
+// the drawn name, compared across the two windows.
+std::string PlayerRow(const ScreenPicture& p, int row) {
+  std::string ink;
+  const int top = kLobbyY + 80 + 34 * (row - 1);
+  for (int y = top + 2; y < top + 28; ++y)
+    for (int x = kLobbyX + 22; x < kLobbyX + 148; ++x) ink += p.At(x, y) != kPanel ? '#' : '.';
+  return ink;
+}
+int Ink(const std::string& row) {
+  int n = 0;
+  for (char c : row) n += c == '#';
+  return n;
+}
+
+// The machine's scene: the start screen's multiplayer button, then the
+// menus are the player's; the script only reports what is on the stack and
+// what the lobby lists.
+std::string Scene(const std::string& who) {
+  return "local t, said = 0, {}\n"
+         "local function once(key, line) if not said[key] then said[key] = true print('walk " +
+         who +
+         ": ' .. line) end end\n"
+         "function tick_cucumber()\n"
+         "  t = t + 1\n"
+         "  if t == 5 then startEngine:OnMultiPlayerButtonClick() end\n"
+         "  if Meridian_IsMenuOnStack('CONNECTION_IP') then once('ip', 'address menu') end\n"
+         "  if connectionIPEdit == '127.0.0.1' then once('typed', 'address typed') end\n"
+         "  if Meridian_IsMenuOnStack('CONNECTION_CREATE') then once('create', 'create menu') end\n"
+         "  if connectionSessionNameEdit == 'Demo' then once('named', 'session named') end\n"
+         "  if Meridian_IsMenuOnStack('MULTIPLAYER') then\n"
+         "    once('lobby', 'lobby')\n"
+         "    if mpPlayerName(1) ~= '' and mpPlayerName(2) ~= '' then\n"
+         "      once('players', 'players ' .. mpPlayerName(1) .. ', ' .. mpPlayerName(2) .. ', \"' .. mpPlayerName(3) "
+         ".. '\"')\n"
+         "    end\n"
+         "  end\n"
+         "end\n";
+}
+
+// Clicks (x, y) until the log shows `line`, a few times at most: the first
+// click may come before the menu takes input.
+bool ClickUntil(XServer& x, unsigned long window, int px, int py, ProgramRun& run, const std::string& line) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!x.Click(window, px, py)) return false;
+    if (run.WaitForLog(line, 8000)) return true;
+  }
+  return false;
+}
+
+TEST(LobbyJoinWindowsProgram, AHostedGameAndAClientJoinedByAddressShowBothPlayersInTheLobby) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  XServer hostScreen, clientScreen;
+  ASSERT_TRUE(hostScreen.Start(1024, 768)) << "Xvfb could not be started";
+  ASSERT_TRUE(clientScreen.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir work, hostHome, clientHome, hostScene, clientScene;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", Scene("host")));
+  ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", Scene("client")));
+  NetProcesses net;
+  ASSERT_TRUE(net.Open(240000));
+  // Each player used TCP/IP last time and has a name in its options.
+  auto machine = [&](const TempDir& home, const TempDir& scene, const XServer& x, const std::string& name) {
+    ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene.str());
+    o.env.push_back({"DISPLAY", x.display()});
+    o.args.insert(o.args.end(), {"--set", "Multiplayer", "Last Protocol Used", "2", "--set", "Multiplayer",
+                                 "Player Name", name});
+    return o;
+  };
+  ProgramRun* host = net.StartWith(machine(hostHome, hostScene, hostScreen, "Hal"));
+  ASSERT_NE(host, nullptr);
+  ProgramRun* client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
+  ASSERT_NE(client, nullptr);
+  auto logs = [&] { return "--- host\n" + host->log() + "\n--- client\n" + client->log(); };
+  const unsigned long hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(hostWindow, 0u) << logs();
+  const unsigned long clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(clientWindow, 0u) << logs();
+
+  // The host: the address dialog's "Host", the game's name typed into the
+  // create dialog, its "New".
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: address menu", 60000)) << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kSecondButtonX, kButtonY, *host, "LPRINT: walk host: create menu"))
+      << logs();
+  ASSERT_TRUE(hostScreen.Click(hostWindow, kEditX, kEditY));
+  ASSERT_TRUE(hostScreen.Type(hostWindow, "Demo"));
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: session named", 20000)) << logs();
+  ASSERT_TRUE(hostScreen.Click(hostWindow, kFirstButtonX, kButtonY));
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 30000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: lobby", 30000)) << logs();
+
+  // The client: the host's address typed into the address dialog, its "Join".
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: address menu", 60000)) << logs();
+  ASSERT_TRUE(clientScreen.Click(clientWindow, kEditX, kEditY));
+  ASSERT_TRUE(clientScreen.Type(clientWindow, "127.0.0.1"));
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: address typed", 20000)) << logs();
+  ASSERT_TRUE(clientScreen.Click(clientWindow, kFirstButtonX, kButtonY));
+  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: lobby", 30000)) << logs();
+
+  // Both lobbies list the two players, host first.
+  EXPECT_TRUE(host->WaitForLog("LPRINT: walk host: players Hal, Ann, \"\"", 30000)) << logs();
+  EXPECT_TRUE(client->WaitForLog("LPRINT: walk client: players Hal, Ann, \"\"", 30000)) << logs();
+  // What the X servers show: each window the lobby's panel with a name in
+  // the first two player rows, the same names in both, the third row empty.
+  ScreenPicture hostShown, clientShown;
+  auto rowsShown = [&](XServer& x, unsigned long window, ScreenPicture& shown) {
+    return x.Capture(window, shown) && LobbyShown(shown) && Ink(PlayerRow(shown, 1)) > 30 &&
+           Ink(PlayerRow(shown, 2)) > 30;
+  };
+  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(hostScreen, hostWindow, hostShown); }, 20000)) << logs();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(clientScreen, clientWindow, clientShown); }, 20000))
+      << logs();
+  EXPECT_EQ(PlayerRow(hostShown, 1), PlayerRow(clientShown, 1));
+  EXPECT_EQ(PlayerRow(hostShown, 2), PlayerRow(clientShown, 2));
+  EXPECT_NE(PlayerRow(hostShown, 1), PlayerRow(hostShown, 2));
+  EXPECT_EQ(Ink(PlayerRow(hostShown, 3)), 0);
+  EXPECT_EQ(Ink(PlayerRow(clientShown, 3)), 0);
+  EXPECT_EQ(logs().find("ATTEMPT TO PUSH MENU THAT DOES NOT EXIST"), std::string::npos) << logs();
+  EXPECT_FALSE(net.WatchdogFired());
+  host->Signal(SIGKILL);
+  client->Signal(SIGKILL);
+}
+
+}  // namespace
+}  // namespace vortan::testing
