@@ -50,28 +50,73 @@ int Ink(const std::string& row) {
 }
 
 // The machine's scene: the start screen's multiplayer button, then the
-// menus are the player's; the script only reports what is on the stack and
-// what the lobby lists.
-std::string Scene(const std::string& who) {
-  return "local t, said = 0, {}\n"
-         "local function once(key, line) if not said[key] then said[key] = true print('walk " +
-         who +
-         ": ' .. line) end end\n"
-         "function tick_cucumber()\n"
-         "  t = t + 1\n"
-         "  if t == 5 then startEngine:OnMultiPlayerButtonClick() end\n"
-         "  if Meridian_IsMenuOnStack('CONNECTION_IP') then once('ip', 'address menu') end\n"
-         "  if connectionIPEdit == '127.0.0.1' then once('typed', 'address typed') end\n"
-         "  if Meridian_IsMenuOnStack('CONNECTION_CREATE') then once('create', 'create menu') end\n"
-         "  if connectionSessionNameEdit == 'Demo' then once('named', 'session named') end\n"
-         "  if Meridian_IsMenuOnStack('MULTIPLAYER') then\n"
-         "    once('lobby', 'lobby')\n"
-         "    if mpPlayerName(1) ~= '' and mpPlayerName(2) ~= '' then\n"
-         "      once('players', 'players ' .. mpPlayerName(1) .. ', ' .. mpPlayerName(2) .. ', \"' .. mpPlayerName(3) "
-         ".. '\"')\n"
-         "    end\n"
-         "  end\n"
-         "end\n";
+// menus are the player's; the script reports what is on the stack and what
+// the lobby lists. With `play` on, once both players are listed the host
+// gives slot 2 to the client, each player makes the character of its slot
+// through character generation (the same steps as the demo's chargen
+// scene, through the generation screen's bound methods), marks it ready,
+// and the host starts the game.
+std::string Scene(const std::string& who, bool play) {
+  std::string s = "local who, play = '" + who + "', " + (play ? "true" : "false") + "\n";
+  s += R"(
+local t, said = 0, {}
+local function once(key, line) if not said[key] then said[key] = true print('walk ' .. who .. ': ' .. line) end end
+local mine = who == 'host' and 0 or 1
+local phase, started, world = 'lobby', false, nil
+local function slot(n) return multiplayer and multiplayer.character and multiplayer.character[n + 1] or {} end
+local function playStep()
+  if phase == 'lobby' and who == 'host' and slot(1).controlledclickable then
+    -- The new game's own party fills the slots: the second goes to the
+    -- client, the last four leave the party.
+    multiplayerScreen:SetModifiedCharacterSlot(1)
+    multiplayerScreen:OnPlayerSelection(1)
+    for n = 2, 5 do
+      multiplayerScreen:SetModifiedCharacterSlot(n)
+      multiplayerScreen:OnModifyCharacterDelete()
+    end
+    phase = 'given'
+  elseif (phase == 'given' or (phase == 'lobby' and who == 'client')) and slot(mine).readyclickable then
+    once('own', 'own slot ' .. tostring(slot(mine).name) .. ' of ' .. tostring(slot(mine).controlled))
+    multiplayerScreen:OnReadyButtonClick(mine)
+    phase = 'ready'
+  elseif phase == 'ready' then
+    if slot(mine).ready then once('ready', 'ready') end
+    -- The host's start needs every character ready, the client's too.
+    if who == 'host' and mpFlag('donebuttonclickable') and not started then
+      started = true
+      print('walk host: starting')
+      multiplayerScreen:OnMainDoneButtonClick(0)
+    end
+  end
+end
+function tick_cucumber()
+  t = t + 1
+  if t == 5 then startEngine:OnMultiPlayerButtonClick() end
+  if Meridian_IsMenuOnStack('CONNECTION_IP') then once('ip', 'address menu') end
+  if connectionIPEdit == '127.0.0.1' then once('typed', 'address typed') end
+  if Meridian_IsMenuOnStack('CONNECTION_CREATE') then once('create', 'create menu') end
+  if connectionSessionNameEdit == 'Demo' then once('named', 'session named') end
+  if Meridian_IsMenuOnStack('MULTIPLAYER') then
+    once('lobby', 'lobby')
+    if mpPlayerName(1) ~= '' and mpPlayerName(2) ~= '' then
+      once('players', 'players ' .. mpPlayerName(1) .. ', ' .. mpPlayerName(2) .. ', "' .. mpPlayerName(3) .. '"')
+    end
+  end
+  if play and said['players'] then playStep() end
+  if Meridian_IsMenuOnStack('WORLD_ACTIONBAR') then
+    world = world or t
+    if t == world + 30 then print('walk ' .. who .. ': in the world, ' .. TestHook_PartyLeader()) end
+  end
+end
+)";
+  return s;
+}
+
+// The first line of a log that holds `text`, from `text` on.
+std::string Line(const std::string& log, const std::string& text) {
+  const size_t at = log.find(text);
+  if (at == std::string::npos) return "";
+  return log.substr(at, log.find('\n', at) - at);
 }
 
 // Clicks (x, y) until the log shows `line`, a few times at most: the first
@@ -84,19 +129,29 @@ bool ClickUntil(XServer& x, unsigned long window, int px, int py, ProgramRun& ru
   return false;
 }
 
-TEST(LobbyJoinWindowsProgram, AHostedGameAndAClientJoinedByAddressShowBothPlayersInTheLobby) {
-  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-  SKIP_WITHOUT_NAMESPACES();
+// Two machines in one network namespace, each window on an X server of its
+// own, walked from the start screen into one lobby (the host's name "Hal",
+// the client's "Ann", the game "Demo").
+class LobbyJoinWindowsProgram : public ::testing::Test {
+ protected:
+  void JoinInTheLobby(bool play);
+  std::string logs() const { return "--- host\n" + host->log() + "\n--- client\n" + client->log(); }
+
   XServer hostScreen, clientScreen;
+  TempDir work, hostHome, clientHome, hostScene, clientScene;
+  NetProcesses net;
+  ProgramRun *host = nullptr, *client = nullptr;
+  unsigned long hostWindow = 0, clientWindow = 0;
+};
+
+void LobbyJoinWindowsProgram::JoinInTheLobby(bool play) {
   ASSERT_TRUE(hostScreen.Start(1024, 768)) << "Xvfb could not be started";
   ASSERT_TRUE(clientScreen.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir work, hostHome, clientHome, hostScene, clientScene;
   const std::string demo = work.str() + "/demo";
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", Scene("host")));
-  ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", Scene("client")));
-  NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
+  ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", Scene("host", play)));
+  ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", Scene("client", play)));
+  ASSERT_TRUE(net.Open(300000));
   // Each player used TCP/IP last time and has a name in its options.
   auto machine = [&](const TempDir& home, const TempDir& scene, const XServer& x, const std::string& name) {
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene.str());
@@ -105,14 +160,13 @@ TEST(LobbyJoinWindowsProgram, AHostedGameAndAClientJoinedByAddressShowBothPlayer
                                  "Player Name", name});
     return o;
   };
-  ProgramRun* host = net.StartWith(machine(hostHome, hostScene, hostScreen, "Hal"));
+  host = net.StartWith(machine(hostHome, hostScene, hostScreen, "Hal"));
   ASSERT_NE(host, nullptr);
-  ProgramRun* client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
+  client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
   ASSERT_NE(client, nullptr);
-  auto logs = [&] { return "--- host\n" + host->log() + "\n--- client\n" + client->log(); };
-  const unsigned long hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
+  hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
   ASSERT_NE(hostWindow, 0u) << logs();
-  const unsigned long clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
+  clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
   ASSERT_NE(clientWindow, 0u) << logs();
 
   // The host: the address dialog's "Host", the game's name typed into the
@@ -155,6 +209,37 @@ TEST(LobbyJoinWindowsProgram, AHostedGameAndAClientJoinedByAddressShowBothPlayer
   EXPECT_EQ(Ink(PlayerRow(hostShown, 3)), 0);
   EXPECT_EQ(Ink(PlayerRow(clientShown, 3)), 0);
   EXPECT_EQ(logs().find("ATTEMPT TO PUSH MENU THAT DOES NOT EXIST"), std::string::npos) << logs();
+}
+
+TEST_F(LobbyJoinWindowsProgram, AHostedGameAndAClientJoinedByAddressShowBothPlayersInTheLobby) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  ASSERT_NO_FATAL_FAILURE(JoinInTheLobby(false));
+  EXPECT_FALSE(net.WatchdogFired());
+  host->Signal(SIGKILL);
+  client->Signal(SIGKILL);
+}
+
+// Then each player makes the character of its slot, both are ready, the
+// host starts, and both windows show the world with one party.
+TEST_F(LobbyJoinWindowsProgram, BothPlayersMakeTheirCharactersAndStartInTheWorld) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  ASSERT_NO_FATAL_FAILURE(JoinInTheLobby(true));
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: own slot Tamsin of Hal", 60000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: own slot Orrin of Ann", 60000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: ready", 60000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: starting", 60000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 90000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 90000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: in the world", 30000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: in the world", 30000)) << logs();
+  // One party: the host's two members, at their start points, on both.
+  const std::string hostWorld = Line(host->log(), "LPRINT: walk host: in the world, ");
+  const std::string clientWorld = Line(client->log(), "LPRINT: walk client: in the world, ");
+  std::printf("%s\n%s\n", hostWorld.c_str(), clientWorld.c_str());
+  EXPECT_EQ(hostWorld.substr(hostWorld.find(", ") + 2), "party 2 leader 'Tamsin' hp 24/24 at AR0100 (380,300)");
+  EXPECT_EQ(clientWorld.substr(clientWorld.find(", ") + 2), hostWorld.substr(hostWorld.find(", ") + 2)) << logs();
   EXPECT_FALSE(net.WatchdogFired());
   host->Signal(SIGKILL);
   client->Signal(SIGKILL);
