@@ -1,9 +1,11 @@
-// Whole program, two machines in one network namespace of their own, each window on an X server of its own: the host opens a new game through the demo's connection dialogs, the client joins it by the address typed into its dialog, and both windows show both players' names in the lobby's rows.
+// Whole program, two machines in one network namespace of their own, each window on an X server of its own: the host opens a new game through the demo's connection dialogs, the client joins it by the address typed into its dialog, both windows show both players' names in the lobby's rows; then both ready a character, the host starts and both reach the world with one party.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <functional>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "ScriptedRun.h"
@@ -51,11 +53,10 @@ int Ink(const std::string& row) {
 
 // The machine's scene: the start screen's multiplayer button, then the
 // menus are the player's; the script reports what is on the stack and what
-// the lobby lists. With `play` on, once both players are listed the host
-// gives slot 2 to the client, each player makes the character of its slot
-// through character generation (the same steps as the demo's chargen
-// scene, through the generation screen's bound methods), marks it ready,
-// and the host starts the game.
+// the lobby lists. With `play` on, once both players are listed the lobby's
+// own actions (its bound methods) do the rest: the new game's party fills
+// the slots, the host gives the second to the client and deletes the last
+// four, each player marks its own character ready, and the host starts.
 std::string Scene(const std::string& who, bool play) {
   std::string s = "local who, play = '" + who + "', " + (play ? "true" : "false") + "\n";
   s += R"(
@@ -220,9 +221,9 @@ TEST_F(LobbyJoinWindowsProgram, AHostedGameAndAClientJoinedByAddressShowBothPlay
   client->Signal(SIGKILL);
 }
 
-// Then each player makes the character of its slot, both are ready, the
-// host starts, and both windows show the world with one party.
-TEST_F(LobbyJoinWindowsProgram, BothPlayersMakeTheirCharactersAndStartInTheWorld) {
+// Then each player has the character of its slot, both are ready, the host
+// starts, and both windows show the world with one party of two.
+TEST_F(LobbyJoinWindowsProgram, BothPlayersTakeACharacterAndStartInTheWorldWithOneParty) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
   ASSERT_NO_FATAL_FAILURE(JoinInTheLobby(true));
@@ -240,6 +241,20 @@ TEST_F(LobbyJoinWindowsProgram, BothPlayersMakeTheirCharactersAndStartInTheWorld
   std::printf("%s\n%s\n", hostWorld.c_str(), clientWorld.c_str());
   EXPECT_EQ(hostWorld.substr(hostWorld.find(", ") + 2), "party 2 leader 'Tamsin' hp 24/24 at AR0100 (380,300)");
   EXPECT_EQ(clientWorld.substr(clientWorld.find(", ") + 2), hostWorld.substr(hostWorld.find(", ") + 2)) << logs();
+  // Both windows show the world: the lobby's panel gone, the area drawn.
+  for (auto [x, window] : {std::pair<XServer*, unsigned long>{&hostScreen, hostWindow}, {&clientScreen, clientWindow}}) {
+    ScreenPicture world;
+    size_t colours = 0;
+    EXPECT_TRUE(XServer::WaitUntil(
+        [&] {
+          if (!x->Capture(window, world) || LobbyShown(world)) return false;
+          colours = std::set<uint32_t>(world.pixels.begin(), world.pixels.end()).size();
+          return colours > 200;
+        },
+        20000))
+        << "colours " << colours << "\n" << logs();
+    std::printf("the world on %s: %zu colours\n", x->display().c_str(), colours);
+  }
   EXPECT_FALSE(net.WatchdogFired());
   host->Signal(SIGKILL);
   client->Signal(SIGKILL);
