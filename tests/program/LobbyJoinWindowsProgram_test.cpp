@@ -30,6 +30,10 @@ constexpr int kFirstButtonX = kDialogX + 75, kSecondButtonX = kDialogX + 195;
 // corner at (212, 154), player row i's name in 20 80+34(i-1) 130 30.
 constexpr int kLobbyX = 212, kLobbyY = 154;
 constexpr uint32_t kPanel = 0x182860;
+// The middle of row i (1-based) of the lobby's player and character rows.
+constexpr int RowY(int i) { return kLobbyY + 95 + 34 * (i - 1); }
+// "MP_PICKPLAYER": 400 x 300 centred, player row i at 40 50+34(i-1) 320 30.
+constexpr int kPickX = 312 + 200, kPickY = 234 + 65;
 
 bool LobbyShown(const ScreenPicture& p) {
   return p.width >= 1024 && p.height >= 768 && p.At(kLobbyX + 4, kLobbyY + 4) == kPanel &&
@@ -53,41 +57,41 @@ int Ink(const std::string& row) {
 
 // The machine's scene: the start screen's multiplayer button, then the
 // menus are the player's; the script reports what is on the stack and what
-// the lobby lists. With `play` on, once both players are listed the lobby's
-// own actions (its bound methods) do the rest: the new game's party fills
-// the slots, the host gives the second to the client and deletes the last
-// four, each player marks its own character ready, and the host starts.
+// the lobby lists. With `play` on, once both players are listed it also
+// reports the lobby's buttons as they become clickable (the new game's
+// party fills the slots; the test clicks the owner, ready and start
+// buttons) and, once the second slot is the client's, deletes the last four
+// slots' characters through the lobby's bound methods.
 std::string Scene(const std::string& who, bool play) {
   std::string s = "local who, play = '" + who + "', " + (play ? "true" : "false") + "\n";
   s += R"(
 local t, said = 0, {}
 local function once(key, line) if not said[key] then said[key] = true print('walk ' .. who .. ': ' .. line) end end
 local mine = who == 'host' and 0 or 1
-local phase, started, world = 'lobby', false, nil
+local phase, world = 'lobby', nil
 local function slot(n) return multiplayer and multiplayer.character and multiplayer.character[n + 1] or {} end
 local function playStep()
-  if phase == 'lobby' and who == 'host' and slot(1).controlledclickable then
-    -- The new game's own party fills the slots: the second goes to the
-    -- client, the last four leave the party.
-    multiplayerScreen:SetModifiedCharacterSlot(1)
-    multiplayerScreen:OnPlayerSelection(1)
-    for n = 2, 5 do
-      multiplayerScreen:SetModifiedCharacterSlot(n)
-      multiplayerScreen:OnModifyCharacterDelete()
+  if phase == 'lobby' and who == 'host' then
+    if slot(1).controlledclickable then once('give', 'may give slot 2') end
+    if Meridian_IsMenuOnStack('MP_PICKPLAYER') then once('pick', 'pick menu') end
+    if slot(1).controlled == 'Ann' then
+      once('given', 'slot 2 given to Ann')
+      -- The four others leave the party: their delete is on the character
+      -- menu, which only the name button of an editable character opens.
+      for n = 2, 5 do
+        multiplayerScreen:SetModifiedCharacterSlot(n)
+        multiplayerScreen:OnModifyCharacterDelete()
+      end
+      phase = 'given'
     end
-    phase = 'given'
   elseif (phase == 'given' or (phase == 'lobby' and who == 'client')) and slot(mine).readyclickable then
     once('own', 'own slot ' .. tostring(slot(mine).name) .. ' of ' .. tostring(slot(mine).controlled))
-    multiplayerScreen:OnReadyButtonClick(mine)
-    phase = 'ready'
-  elseif phase == 'ready' then
-    if slot(mine).ready then once('ready', 'ready') end
-    -- The host's start needs every character ready, the client's too.
-    if who == 'host' and mpFlag('donebuttonclickable') and not started then
-      started = true
-      print('walk host: starting')
-      multiplayerScreen:OnMainDoneButtonClick(0)
+    if slot(mine).ready then
+      once('ready', 'ready')
+      phase = 'ready'
     end
+  elseif phase == 'ready' and who == 'host' and mpFlag('donebuttonclickable') then
+    once('start', 'may start')
   end
 end
 function tick_cucumber()
@@ -227,10 +231,22 @@ TEST_F(LobbyJoinWindowsProgram, BothPlayersTakeACharacterAndStartInTheWorldWithO
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
   ASSERT_NO_FATAL_FAILURE(JoinInTheLobby(true));
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: own slot Tamsin of Hal", 60000)) << logs();
-  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: own slot Orrin of Ann", 60000)) << logs();
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: ready", 60000)) << logs();
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: starting", 60000)) << logs();
+  // The host gives the second slot to the client: its owner button, then
+  // the client's row of the player list.
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may give slot 2", 30000)) << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kLobbyX + 480, RowY(2), *host, "LPRINT: walk host: pick menu"))
+      << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kPickX, kPickY + 34, *host, "LPRINT: walk host: slot 2 given to Ann"))
+      << logs();
+  // Each player's own ready button, then the host's start.
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: own slot Tamsin of Hal", 30000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: own slot Orrin of Ann", 30000)) << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kLobbyX + 395, RowY(1), *host, "LPRINT: walk host: ready"))
+      << logs();
+  ASSERT_TRUE(ClickUntil(clientScreen, clientWindow, kLobbyX + 395, RowY(2), *client, "LPRINT: walk client: ready"))
+      << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may start", 30000)) << logs();
+  ASSERT_TRUE(hostScreen.Click(hostWindow, kLobbyX + 535, kLobbyY + 420));
   ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 90000)) << logs();
   ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 90000)) << logs();
   ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: in the world", 30000)) << logs();
