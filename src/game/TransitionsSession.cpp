@@ -114,15 +114,18 @@ bool BuildResourceAnswerFor(uint32_t type, const std::string& name, std::vector<
       break;
     }
     case 1013: {
-      CResourceHolder<1013> h;
-      take(h);
       // A save just written is a file of the save folder that no resource
-      // source holds yet: the current save's own file is the game's.
-      if (data.empty() && game != nullptr && ref == CResRef("VORTAN") &&
-          IsValidSaveName(game->m_saveName.GetString())) {
+      // source holds yet, and the game data's own "VORTAN" (the new game's
+      // file) would be found before it: the current save's own file is the
+      // game's whenever it is there.
+      if (game != nullptr && ref == CResRef("VORTAN") && IsValidSaveName(game->m_saveName.GetString())) {
         const std::string file = dimmResolvedPath((game->GetCurrentSavePath() + "/VORTAN.gam").GetString());
         std::ifstream in(file, std::ios::binary);
         if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      if (data.empty()) {
+        CResourceHolder<1013> h;
+        take(h);
       }
       // The client gets the present time, not the time the file was written;
       // a file too short for the field is sent as it is.

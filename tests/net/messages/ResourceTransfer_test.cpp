@@ -85,14 +85,17 @@ Bytes ResidentBytes(const char* name, int32_t type) {
 }
 
 // A game file that was just saved is a file of the save folder that no
-// resource source holds yet: the host answers with it, stamped; another
+// resource source holds yet: the host answers with it, stamped, even where
+// the game data holds a "VORTAN" of its own (the new game's file); another
 // name of that type still gets the empty answer.
 TEST(ResourceTransfer, TheHostServesTheGameFileOfTheSaveJustWritten) {
   TempDir docs;
   setenv("XDG_DOCUMENTS_DIR", docs.str().c_str(), 1);
   ComputeRoots("App");
-  {
+  for (const bool gameDataHasOne : {false, true}) {
+    SCOPED_TRACE(gameDataHasOne ? "the game data has a VORTAN" : "no VORTAN in the game data");
     TransferWorld w(true);
+    if (gameDataHasOne) RegisterResource("VORTAN", 1013, Bytes(0x80, 0x11));
     w.game.m_saveName = "default";
     Bytes gameFile(0x80, 0x5A);
     std::filesystem::create_directories(docs / "App/mpsave/default");

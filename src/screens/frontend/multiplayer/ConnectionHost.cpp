@@ -140,6 +140,11 @@ void CScreenConnection::RunHostCommand(bool newGame, int32_t argument) {
   game->ReadMultiplayerOptions();
   if (CScreenMultiPlayer* lobby = Links().multiPlayer) {
     lobby->m_nMode = 1;
+    // A game file may carry party members of its own: they fill their
+    // slots as the host's characters, which the lobby can then hand out,
+    // delete or mark ready; left as empty slots that hold a character,
+    // nothing in the lobby could ever make the start possible.
+    lobby->ImportParty();
     lobby->PostSessionNotices(1);
     SwitchToEngine(lobby);
   }

@@ -1,0 +1,280 @@
+// Whole program, two machines in one network namespace of their own, each window on an X server of its own: the host opens a new game through the demo's connection dialogs, the client joins it by the address typed into its dialog, both windows show both players' names in the lobby's rows; then both ready a character, the host starts and both reach the world with one party.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <utility>
+#include <string>
+
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/NetProcesses.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace vortan::testing {
+namespace {
+
+// The connection dialogs (vgen/connectiondialogs.py): 400 x 200 centred on
+// the 1024 x 768 window, the edit at (40, 70) 320 x 34, the buttons on the
+// row at y 140 (three buttons: 20..130, 140..250, 260..370).
+constexpr int kDialogX = 312, kDialogY = 284;
+constexpr int kEditX = kDialogX + 200, kEditY = kDialogY + 87;
+constexpr int kButtonY = kDialogY + 160;
+constexpr int kFirstButtonX = kDialogX + 75, kSecondButtonX = kDialogX + 195;
+
+// The lobby "MULTIPLAYER" (vgen/lobbymenus.py): 600 x 460 centred, its
+// corner at (212, 154), player row i's name in 20 80+34(i-1) 130 30.
+constexpr int kLobbyX = 212, kLobbyY = 154;
+constexpr uint32_t kPanel = 0x182860;
+// The middle of row i (1-based) of the lobby's player and character rows.
+constexpr int RowY(int i) { return kLobbyY + 95 + 34 * (i - 1); }
+// "MP_PICKPLAYER": 400 x 300 centred, player row i at 40 50+34(i-1) 320 30.
+constexpr int kPickX = 312 + 200, kPickY = 234 + 65;
+
+bool LobbyShown(const ScreenPicture& p) {
+  return p.width >= 1024 && p.height >= 768 && p.At(kLobbyX + 4, kLobbyY + 4) == kPanel &&
+         p.At(kLobbyX + 595, kLobbyY + 455) == kPanel && p.At(kLobbyX - 4, kLobbyY - 4) != kPanel;
+}
+
+// The pixels of player row `row` (1-based) off the panel, top to bottom:
+// the drawn name, compared across the two windows.
+std::string PlayerRow(const ScreenPicture& p, int row) {
+  std::string ink;
+  const int top = kLobbyY + 80 + 34 * (row - 1);
+  for (int y = top + 2; y < top + 28; ++y)
+    for (int x = kLobbyX + 22; x < kLobbyX + 148; ++x) ink += p.At(x, y) != kPanel ? '#' : '.';
+  return ink;
+}
+int Ink(const std::string& row) {
+  int n = 0;
+  for (char c : row) n += c == '#';
+  return n;
+}
+
+// The machine's scene: the start screen's multiplayer button, then the
+// menus are the player's; the script reports what is on the stack and what
+// the lobby lists. With `play` on, once both players are listed it also
+// reports the lobby's buttons as they become clickable (the new game's
+// party fills the slots; the test clicks the owner, ready and start
+// buttons) and, once the second slot is the client's, deletes the last four
+// slots' characters through the lobby's bound methods.
+std::string Scene(const std::string& who, bool play) {
+  std::string s = "local who, play = '" + who + "', " + (play ? "true" : "false") + "\n";
+  s += R"(
+local t, said = 0, {}
+local function once(key, line) if not said[key] then said[key] = true print('walk ' .. who .. ': ' .. line) end end
+local mine = who == 'host' and 0 or 1
+local phase, world = 'lobby', nil
+local function slot(n) return multiplayer and multiplayer.character and multiplayer.character[n + 1] or {} end
+local function playStep()
+  if phase == 'lobby' and who == 'host' then
+    if slot(1).controlledclickable then once('give', 'may give slot 2') end
+    if Meridian_IsMenuOnStack('MP_PICKPLAYER') then once('pick', 'pick menu') end
+    if slot(1).controlled == 'Ann' then
+      once('given', 'slot 2 given to Ann')
+      -- The four others leave the party: their delete is on the character
+      -- menu, which only the name button of an editable character opens.
+      for n = 2, 5 do
+        multiplayerScreen:SetModifiedCharacterSlot(n)
+        multiplayerScreen:OnModifyCharacterDelete()
+      end
+      phase = 'given'
+    end
+  elseif (phase == 'given' or (phase == 'lobby' and who == 'client')) and slot(mine).readyclickable then
+    once('own', 'own slot ' .. tostring(slot(mine).name) .. ' of ' .. tostring(slot(mine).controlled))
+    if slot(mine).ready then
+      once('ready', 'ready')
+      phase = 'ready'
+    end
+  elseif phase == 'ready' and who == 'host' and mpFlag('donebuttonclickable') then
+    once('start', 'may start')
+  end
+end
+function tick_cucumber()
+  t = t + 1
+  if t == 5 then startEngine:OnMultiPlayerButtonClick() end
+  if Meridian_IsMenuOnStack('CONNECTION_IP') then once('ip', 'address menu') end
+  if connectionIPEdit == '127.0.0.1' then once('typed', 'address typed') end
+  if Meridian_IsMenuOnStack('CONNECTION_CREATE') then once('create', 'create menu') end
+  if connectionSessionNameEdit == 'Demo' then once('named', 'session named') end
+  if Meridian_IsMenuOnStack('MULTIPLAYER') then
+    once('lobby', 'lobby')
+    if mpPlayerName(1) ~= '' and mpPlayerName(2) ~= '' then
+      once('players', 'players ' .. mpPlayerName(1) .. ', ' .. mpPlayerName(2) .. ', "' .. mpPlayerName(3) .. '"')
+    end
+  end
+  if play and said['players'] then playStep() end
+  if Meridian_IsMenuOnStack('WORLD_ACTIONBAR') then
+    world = world or t
+    if t == world + 30 then print('walk ' .. who .. ': in the world, ' .. TestHook_PartyLeader()) end
+  end
+end
+)";
+  return s;
+}
+
+// The first line of a log that holds `text`, from `text` on.
+std::string Line(const std::string& log, const std::string& text) {
+  const size_t at = log.find(text);
+  if (at == std::string::npos) return "";
+  return log.substr(at, log.find('\n', at) - at);
+}
+
+// Clicks (x, y) until the log shows `line`, a few times at most: the first
+// click may come before the menu takes input.
+bool ClickUntil(XServer& x, unsigned long window, int px, int py, ProgramRun& run, const std::string& line) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!x.Click(window, px, py)) return false;
+    if (run.WaitForLog(line, 8000)) return true;
+  }
+  return false;
+}
+
+// Two machines in one network namespace, each window on an X server of its
+// own, walked from the start screen into one lobby (the host's name "Hal",
+// the client's "Ann", the game "Demo").
+class LobbyJoinWindowsProgram : public ::testing::Test {
+ protected:
+  void JoinInTheLobby(bool play);
+  std::string logs() const { return "--- host\n" + host->log() + "\n--- client\n" + client->log(); }
+
+  XServer hostScreen, clientScreen;
+  TempDir work, hostHome, clientHome, hostScene, clientScene;
+  NetProcesses net;
+  ProgramRun *host = nullptr, *client = nullptr;
+  unsigned long hostWindow = 0, clientWindow = 0;
+};
+
+void LobbyJoinWindowsProgram::JoinInTheLobby(bool play) {
+  ASSERT_TRUE(hostScreen.Start(1024, 768)) << "Xvfb could not be started";
+  ASSERT_TRUE(clientScreen.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", Scene("host", play)));
+  ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", Scene("client", play)));
+  ASSERT_TRUE(net.Open(300000));
+  // Each player used TCP/IP last time and has a name in its options.
+  auto machine = [&](const TempDir& home, const TempDir& scene, const XServer& x, const std::string& name) {
+    ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene.str());
+    o.env.push_back({"DISPLAY", x.display()});
+    o.args.insert(o.args.end(), {"--set", "Multiplayer", "Last Protocol Used", "2", "--set", "Multiplayer",
+                                 "Player Name", name});
+    return o;
+  };
+  host = net.StartWith(machine(hostHome, hostScene, hostScreen, "Hal"));
+  ASSERT_NE(host, nullptr);
+  client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
+  ASSERT_NE(client, nullptr);
+  hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(hostWindow, 0u) << logs();
+  clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(clientWindow, 0u) << logs();
+
+  // The host: the address dialog's "Host", the game's name typed into the
+  // create dialog, its "New".
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: address menu", 60000)) << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kSecondButtonX, kButtonY, *host, "LPRINT: walk host: create menu"))
+      << logs();
+  ASSERT_TRUE(hostScreen.Click(hostWindow, kEditX, kEditY));
+  ASSERT_TRUE(hostScreen.Type(hostWindow, "Demo"));
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: session named", 20000)) << logs();
+  ASSERT_TRUE(hostScreen.Click(hostWindow, kFirstButtonX, kButtonY));
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 30000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: lobby", 30000)) << logs();
+
+  // The client: the host's address typed into the address dialog, its "Join".
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: address menu", 60000)) << logs();
+  ASSERT_TRUE(clientScreen.Click(clientWindow, kEditX, kEditY));
+  ASSERT_TRUE(clientScreen.Type(clientWindow, "127.0.0.1"));
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: address typed", 20000)) << logs();
+  ASSERT_TRUE(clientScreen.Click(clientWindow, kFirstButtonX, kButtonY));
+  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: lobby", 30000)) << logs();
+
+  // Both lobbies list the two players, host first.
+  EXPECT_TRUE(host->WaitForLog("LPRINT: walk host: players Hal, Ann, \"\"", 30000)) << logs();
+  EXPECT_TRUE(client->WaitForLog("LPRINT: walk client: players Hal, Ann, \"\"", 30000)) << logs();
+  // What the X servers show: each window the lobby's panel with a name in
+  // the first two player rows, the same names in both, the third row empty.
+  ScreenPicture hostShown, clientShown;
+  auto rowsShown = [&](XServer& x, unsigned long window, ScreenPicture& shown) {
+    return x.Capture(window, shown) && LobbyShown(shown) && Ink(PlayerRow(shown, 1)) > 30 &&
+           Ink(PlayerRow(shown, 2)) > 30;
+  };
+  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(hostScreen, hostWindow, hostShown); }, 20000)) << logs();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(clientScreen, clientWindow, clientShown); }, 20000))
+      << logs();
+  EXPECT_EQ(PlayerRow(hostShown, 1), PlayerRow(clientShown, 1));
+  EXPECT_EQ(PlayerRow(hostShown, 2), PlayerRow(clientShown, 2));
+  EXPECT_NE(PlayerRow(hostShown, 1), PlayerRow(hostShown, 2));
+  EXPECT_EQ(Ink(PlayerRow(hostShown, 3)), 0);
+  EXPECT_EQ(Ink(PlayerRow(clientShown, 3)), 0);
+  EXPECT_EQ(logs().find("ATTEMPT TO PUSH MENU THAT DOES NOT EXIST"), std::string::npos) << logs();
+}
+
+TEST_F(LobbyJoinWindowsProgram, AHostedGameAndAClientJoinedByAddressShowBothPlayersInTheLobby) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  ASSERT_NO_FATAL_FAILURE(JoinInTheLobby(false));
+  EXPECT_FALSE(net.WatchdogFired());
+  host->Signal(SIGKILL);
+  client->Signal(SIGKILL);
+}
+
+// Then each player has the character of its slot, both are ready, the host
+// starts, and both windows show the world with one party of two.
+TEST_F(LobbyJoinWindowsProgram, BothPlayersTakeACharacterAndStartInTheWorldWithOneParty) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  ASSERT_NO_FATAL_FAILURE(JoinInTheLobby(true));
+  // The host gives the second slot to the client: its owner button, then
+  // the client's row of the player list.
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may give slot 2", 30000)) << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kLobbyX + 480, RowY(2), *host, "LPRINT: walk host: pick menu"))
+      << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kPickX, kPickY + 34, *host, "LPRINT: walk host: slot 2 given to Ann"))
+      << logs();
+  // Each player's own ready button, then the host's start.
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: own slot Tamsin of Hal", 30000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: own slot Orrin of Ann", 30000)) << logs();
+  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kLobbyX + 395, RowY(1), *host, "LPRINT: walk host: ready"))
+      << logs();
+  ASSERT_TRUE(ClickUntil(clientScreen, clientWindow, kLobbyX + 395, RowY(2), *client, "LPRINT: walk client: ready"))
+      << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may start", 30000)) << logs();
+  ASSERT_TRUE(hostScreen.Click(hostWindow, kLobbyX + 535, kLobbyY + 420));
+  ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 90000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 90000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: in the world", 30000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: in the world", 30000)) << logs();
+  // One party: the host's two members, at their start points, on both.
+  const std::string hostWorld = Line(host->log(), "LPRINT: walk host: in the world, ");
+  const std::string clientWorld = Line(client->log(), "LPRINT: walk client: in the world, ");
+  std::printf("%s\n%s\n", hostWorld.c_str(), clientWorld.c_str());
+  EXPECT_EQ(hostWorld.substr(hostWorld.find(", ") + 2), "party 2 leader 'Tamsin' hp 24/24 at AR0100 (380,300)");
+  EXPECT_EQ(clientWorld.substr(clientWorld.find(", ") + 2), hostWorld.substr(hostWorld.find(", ") + 2)) << logs();
+  // Both windows show the world: the lobby's panel gone, the area drawn.
+  for (auto [x, window] : {std::pair<XServer*, unsigned long>{&hostScreen, hostWindow}, {&clientScreen, clientWindow}}) {
+    ScreenPicture world;
+    size_t colours = 0;
+    EXPECT_TRUE(XServer::WaitUntil(
+        [&] {
+          if (!x->Capture(window, world) || LobbyShown(world)) return false;
+          colours = std::set<uint32_t>(world.pixels.begin(), world.pixels.end()).size();
+          return colours > 200;
+        },
+        20000))
+        << "colours " << colours << "\n" << logs();
+    std::printf("the world on %s: %zu colours\n", x->display().c_str(), colours);
+  }
+  EXPECT_FALSE(net.WatchdogFired());
+  host->Signal(SIGKILL);
+  client->Signal(SIGKILL);
+}
+
+}  // namespace
+}  // namespace vortan::testing
