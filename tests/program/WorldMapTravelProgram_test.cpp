@@ -214,6 +214,8 @@ TEST(WorldMapTravelProgram, AClickOnTheLinkedAreaAndTravelSavesAndMovesThePartyT
   EXPECT_LT(ChangedAboutFootPoint(ground, shown, 0, 0, places[0].x - vx - 200, places[0].y - vy - 150), 10);
   // Feedback 6 in the message box: the time the travel took.
   // (vgen/travelexit.py: "Travelled <GAMEDAYS> days and <HOUR> hours.").
+  // The line may still be on its way from the program under a loaded machine.
+  EXPECT_TRUE(run.WaitForLogAfter(beforeTravel, "INFO: Travelled ", 20000)) << run.log().substr(beforeTravel);
   EXPECT_EQ(Lines(run.log().substr(beforeTravel), "INFO: Travelled ").size(), 1u) << run.log().substr(beforeTravel);
   run.Signal(SIGTERM);
   run.Wait();
