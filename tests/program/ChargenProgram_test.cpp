@@ -382,8 +382,13 @@ TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
   ASSERT_TRUE(ClickUntil(Plus(1), {"spells 0 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 15 "})) << run.log();
   EXPECT_NE(Field("made "), "") << run.log();
-  EXPECT_NE(line.find("known 1:SPWI10"), std::string::npos) << line;
-  EXPECT_NE(line.find("memorised 1:SPWI10"), std::string::npos) << line;
+  // The offered spells come in the catalogue's table order, which the
+  // script state's string hashing makes differ from run to run: the spell
+  // learnt is whichever level-1 spell came first, and the one memorised.
+  const size_t known = line.find("known 1:SPWI1");
+  ASSERT_NE(known, std::string::npos) << line;
+  const std::string spell = line.substr(known + 8, 7);
+  EXPECT_NE(line.find("memorised 1:" + spell), std::string::npos) << line;
 
   // Colours, voice, name.
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARACTER_COLOR |"})) << run.log();
