@@ -63,24 +63,16 @@ void CNetMessageQueue::UpdateSessionState() {
     if (session != nullptr) session->Leave(true);
   }
   if (handler->m_bSessionClosed) {
-    // A session closed under the lobby (a kicked player, a lost host) ends
-    // there as under a running game; a player who logged out has left the
-    // lobby already.
-    const bool inLobby = m_pUpkeepScreens != nullptr &&
-                         m_pUpkeepScreens->ActiveScreen() == ISessionUpkeepScreens::Active::MultiPlayer;
-    if (game != nullptr && (game->m_bGameLoaded != 0 || inLobby)) {
-      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "session closed under the %s: back to the connection screen",
-                  game->m_bGameLoaded != 0 ? "game" : "lobby");
+    if (game != nullptr && game->m_bGameLoaded != 0) {
+      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "session closed under the game: back to the connection screen");
       if (m_pUpkeepScreens != nullptr) {
         m_pUpkeepScreens->LogoutMultiPlayer();
         m_pUpkeepScreens->SetMultiPlayerMode(0);
         m_pUpkeepScreens->PostSessionNotices(0);
         m_pUpkeepScreens->ShowConnectionError();
       }
-      if (game->m_bGameLoaded != 0) {
-        if (vortan::SessionHost(s)) game->SaveGame(0, 0, 1, 0);
-        game->DestroyGameWorld();
-      }
+      if (vortan::SessionHost(s)) game->SaveGame(0, 0, 1, 0);
+      game->DestroyGameWorld();
     }
     if (vortan::SessionActive(s)) session->Leave(true);
     handler->m_bSessionClosed = 0;

@@ -392,7 +392,6 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
                       static_cast<unsigned long long>(now - heard[kHostSlot]));
       if (m_pMultiPlayer != nullptr) {
         m_pMultiPlayer->Logout();
-        if (lobbyCounts) m_pMultiPlayer->m_nMode = 0;
         m_pMultiPlayer->PostSessionNotices(0);
       }
       if (m_pConnection != nullptr) {

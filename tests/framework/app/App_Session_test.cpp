@@ -266,14 +266,16 @@ TEST_F(AppSessionTest, ClientInTheLobbyLeavesWhenTheHostIsSilentTooLong) {
     bool lobby;
     uint64_t silence;
     bool left;
+    bool hosting = false;
   } cases[] = {
       {"15.001 s in the lobby", true, 15001, true},
       {"exactly 15 s in the lobby", true, 15000, false},
       {"15.001 s on another screen", false, 15001, false},
+      {"the host itself, 15.001 s in the lobby", true, 15001, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Join(false);
+    Join(c.hosting);
     session->names = {{0, "Host"}};
     session->leaves = 0;
     app->m_pMultiPlayer->m_nMode = 1;

@@ -173,27 +173,19 @@ TEST(SessionUpkeep, ALeaveRequestLeavesAtTheNextStep) {
 
 // A session closed under a running game takes every machine to the
 // connection screen and tears the world down; only the host saves first.
-// Without a world only the session is left, unless the lobby is up: a
-// kicked player or one whose host went silent goes from there to the
-// connection screen, with nothing to save.
+// Without a world only the session is left.
 TEST(SessionUpkeep, AClosedSessionEndsTheGameAndOnlyTheHostSaves) {
   const struct {
     bool host, world;
     const char* calls;
-    Active active = Active::Other;
   } cases[] = {
       {true, true, "logout;mode 0;notices 0;popup;leave 1;"},
       {false, true, "logout;mode 0;notices 0;popup;leave 1;"},
       {true, false, "leave 1;"},
-      {false, false, "logout;mode 0;notices 0;popup;leave 1;", Active::MultiPlayer},
-      {true, false, "logout;mode 0;notices 0;popup;leave 1;", Active::MultiPlayer},
-      {false, false, "leave 1;", Active::Connection},
-      {false, false, "leave 1;", Active::CharacterCreation},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.calls);
     UpkeepWorld w(c.host);
-    w.screens.active = c.active;
     w.game.m_bGameLoaded = c.world ? 1 : 0;
     // A name the save refuses shows whether a save was tried, writing
     // nothing.
