@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ScriptedRun.h"
 #include "TwoMachines.h"
@@ -177,6 +178,11 @@ void SessionKickProgram::ExpectTheMessageOnTheClient(Clock::time_point from, dou
                                  10000))
       << "ink " << Ink(shown, kPopupX + 10, kPopupY + 10, 380, 90) << "\n" << logs();
   std::printf("the message on the client's window %.1f s on\n", SecondsSince(from));
+  // It stays until the player dismisses it: the screen's own dialogs come
+  // after it.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  EXPECT_TRUE(clientScreen.Capture(clientWindow, shown) && ConnectionWithMessageShown(shown))
+      << "ink " << Ink(shown, kPopupX + 10, kPopupY + 10, 380, 90) << "\n" << logs();
 }
 
 // The host's kick button on the client's row, its confirmation, and the
