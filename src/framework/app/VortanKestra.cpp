@@ -369,15 +369,25 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
     }
     uint64_t* heard = m_messageHandler.m_lastHeard;
     const bool worldRunning = m_pWorld != nullptr && m_pActiveEngine == m_pWorld && !m_pWorld->IsGameStopped();
+    // A client in the lobby still hears the host's keep-alives: a host gone
+    // silent there ends the session as it does in the world.
+    const bool lobbyCounts = !IsHosting() && m_pMultiPlayer != nullptr && m_pActiveEngine == m_pMultiPlayer;
+    // The game start that leads from the lobby into the world holds the
+    // loop: the silence counted in the lobby does not carry over.
+    if (worldRunning && m_bHostSilenceInLobby) heard[kHostSlot] = now;
+    m_bHostSilenceInLobby = lobbyCounts;
     if (!worldRunning) {
       // Nobody is expected to speak while the game stands still here.
-      for (int32_t slot = 0; slot < CNetMessageHandler::kSlots; ++slot) heard[slot] = now;
-    } else if (IsHosting()) {
+      for (int32_t slot = 0; slot < CNetMessageHandler::kSlots; ++slot)
+        if (!lobbyCounts || slot != kHostSlot) heard[slot] = now;
+    }
+    if (worldRunning && IsHosting()) {
       for (int32_t slot = 1; slot < CNetMessageHandler::kSlots; ++slot) {
         if (m_pSession->GetPlayerName(slot).empty()) continue;
         if (now > heard[slot] && now - heard[slot] > kSilenceTimeoutMs) m_messageHandler.DropPlayer(m_pSession->GetPlayerName(slot));
       }
-    } else if (now > heard[kHostSlot] && now - heard[kHostSlot] > kSilenceTimeoutMs) {
+    } else if ((worldRunning || lobbyCounts) && !IsHosting() && now > heard[kHostSlot] &&
+               now - heard[kHostSlot] > kSilenceTimeoutMs) {
       vortan::LogWarn("multiplayer: no word from the host for %llu ms; leaving the session",
                       static_cast<unsigned long long>(now - heard[kHostSlot]));
       if (m_pMultiPlayer != nullptr) {

@@ -224,6 +224,7 @@ class CVortanKestra : public CKestra {
   int32_t m_nHookValue = 0;
   const int32_t m_nOne = 1;
   uint64_t m_nLastKeepAlive = 0;  // clock milliseconds
+  bool m_bHostSilenceInLobby = false;  // the last step counted the host's silence in the lobby
 
   // Framework-side values the constructor and LoadOptions fill.
   std::string m_fontName;         // "Font Name", at most 128 characters

@@ -255,6 +255,65 @@ TEST_F(AppSessionTest, ClientLeavesWhenTheHostIsSilentTooLong) {
   EXPECT_FALSE(app->IsMultiplayer());
 }
 
+// In the lobby a client counts the host's silence as in the world and
+// leaves in the same way, with the lobby back at state 0; elsewhere off the
+// world nothing counts. The silence counted in the lobby starts again when
+// the world takes over.
+TEST_F(AppSessionTest, ClientInTheLobbyLeavesWhenTheHostIsSilentTooLong) {
+  CVortanEngine elsewhere;
+  const struct {
+    const char* what;
+    bool lobby;
+    uint64_t silence;
+    bool left;
+    bool hosting = false;
+  } cases[] = {
+      {"15.001 s in the lobby", true, 15001, true},
+      {"exactly 15 s in the lobby", true, 15000, false},
+      {"15.001 s on another screen", false, 15001, false},
+      {"the host itself, 15.001 s in the lobby", true, 15001, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Join(c.hosting);
+    session->names = {{0, "Host"}};
+    session->leaves = 0;
+    app->m_pMultiPlayer->m_nMode = 1;
+    app->SelectEngine(c.lobby ? static_cast<CVortanEngine*>(app->m_pMultiPlayer) : &elsewhere);
+    clock.now = 100000;
+    app->m_messageHandler.m_lastHeard[0] = clock.now;
+    app->StepLogic(0, 0, 0, 0, 0);
+    clock.now += c.silence;
+    app->StepLogic(0, 0, 0, 0, 0);
+    EXPECT_EQ(session->leaves, c.left ? 1 : 0);
+    if (c.left) {
+      EXPECT_EQ(app->m_pActiveEngine, app->m_pConnection);
+      EXPECT_EQ(app->m_pConnection->m_nShownNetworkText, CScreenConnection::kGenericNetworkText);
+      EXPECT_EQ(app->m_pMultiPlayer->m_nMode, 0);
+    }
+    app->m_pConnection->m_nShownNetworkText = 0;
+    app->m_pMultiPlayer->m_nMode = 0;
+  }
+  // Ten seconds in the lobby, then the world: its count starts afresh.
+  Join(false);
+  session->leaves = 0;
+  app->SelectEngine(app->m_pMultiPlayer);
+  clock.now = 300000;
+  app->m_messageHandler.m_lastHeard[0] = clock.now;
+  app->StepLogic(0, 0, 0, 0, 0);
+  clock.now += 10000;
+  app->StepLogic(0, 0, 0, 0, 0);
+  app->SelectEngine(app->m_pWorld);
+  app->m_pWorld->m_bGameStopped = false;
+  app->StepLogic(0, 0, 0, 0, 0);
+  clock.now += 10000;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(session->leaves, 0);
+  clock.now += 5001;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(session->leaves, 1);
+}
+
 TEST_F(AppSessionTest, PlayerCallsReachTheHandlerAndSettingsOnlyWhereTheyBelong) {
   CMerGame* game = new CMerGame();
   app->m_pGame = game;
