@@ -56,7 +56,7 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
   for (const std::string& w : ArgsFile(scene + "/args")) h.args.push_back(w);
   ProgramRun* host = group.StartWith(h);
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("Command-line start: hosting \"Demo\" as Hal", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 60000)) << host->log();
   ProgramRunOptions c = DemoRunOptions(demo, clientHome.str(), scene + "/peer");
   for (const std::string& w : ArgsFile(scene + "/peer/args")) c.args.push_back(w);
   ProgramRun* client = group.StartWith(c);
