@@ -132,6 +132,9 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   uint32_t m_nShownNetworkText = 0;
   int32_t m_nPendingError = 0;     // the kind of the last pending error shown
   int32_t m_nRefusalReason = 0;
+  // A refusal's popup is up: the loss of the session it ended shows no
+  // generic message over it. The next join clears it.
+  uint8_t m_bRefusalShown = 0;
   std::string m_sRefusalLine;
   int32_t m_nChosenSession = -1;
   uint32_t m_nJoinPresses = 0;

@@ -137,7 +137,7 @@ TEST(SessionRefusalProgram, TheRefusalPopupShowsTheReasonsTextWithBothValues) {
   EXPECT_TRUE(versionPopup.shown) << versionClient->log();
   EXPECT_GT(versionPopup.inkCount, 100u);
   // Another text: other pixels in the same popup.
-  EXPECT_TRUE(versionPopup.ink != ratePopup.ink) << "both popups drew the same text pixels";
+  EXPECT_TRUE(versionPopup.ink != ratePopup.ink) << "both popups drew the same text pixels\n" << versionClient->log();
   EXPECT_FALSE(group.WatchdogFired());
 }
 

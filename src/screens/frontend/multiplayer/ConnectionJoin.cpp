@@ -28,6 +28,7 @@ const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 void CScreenConnection::OnJoinGameButtonClick() {
   Record("OnJoinGameButtonClick");
   ++m_nJoinPresses;
+  m_bRefusalShown = 0;
   if (CMerGame* game = Links().game) game->m_bExpansion = 0;
   CMultiplayerSession* session = Session();
   const int32_t chosen = m_nChosenSession;
