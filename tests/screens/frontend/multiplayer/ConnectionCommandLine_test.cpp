@@ -102,6 +102,9 @@ TEST(ConnectionCommandLine, ConnectMakesSessionZeroOfTheAddressAndItsPortAndJoin
     EXPECT_EQ(f.connection.m_bInputEnabled, 1);
     EXPECT_EQ(f.connection.m_nWantedProvider, 0);  // no wait for the lobby provider
     EXPECT_FALSE(f.OnStack("CONNECTION_WAITING_FOR_PROVIDER"));
+    int32_t provider = 0;
+    EXPECT_TRUE(f.session.GetProviderType(f.session.m_nSelectedProvider, provider));
+    EXPECT_EQ(provider, 8);
     EXPECT_EQ(f.connection.m_nProtocol, 2);
     EXPECT_EQ(Option("Multiplayer", "Last Protocol Used"), "2");
     EXPECT_EQ(Option("Multiplayer", "TCP/IP Address"), c.address[0] == ' ' ? "10.0.0.2" : c.address);

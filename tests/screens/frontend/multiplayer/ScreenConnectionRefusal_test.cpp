@@ -83,6 +83,11 @@ TEST(ScreenConnectionRefusal, ARefusalEndsTheJoinUnderWayAndKeepsItsText) {
   EXPECT_EQ(f.menus.stack, (std::vector<std::string>{"CONNECTION", "POPUP_INFO"}));
   f.connection.ShowNetworkErrorPopup(1);
   EXPECT_EQ(f.PopupText(), "(not a text)");  // the generic text's number
+  // A refusal that lost no session is forgotten by the next join.
+  f.connection.ShowRefusal(3, "30", "60");
+  f.connection.OnJoinGameButtonClick();
+  f.connection.ShowNetworkErrorPopup(1);
+  EXPECT_EQ(f.PopupText(), "(not a text)");
 }
 
 TEST(ScreenConnectionRefusal, OtherReasonsShowNothing) {
