@@ -1,4 +1,4 @@
-// Whole program, two machines in one network namespace of their own, each window on an X server of its own: "+host" opens the demo's create dialog with the game's name, one click on New makes the lobby; "+connect ADDRESS +name NAME" joins it with no click at all, and the joiner's lobby shows both players.
+// Whole program, two machines in one network namespace of their own, each window on an X server of its own: "+host" opens the demo's create dialog with the game's name, one click on New makes the lobby; "+connect ADDRESS +name NAME" joins it with no click at all, and the joiner's lobby shows both players; the game hosted this way starts for both.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,29 +17,65 @@ namespace {
 
 using namespace lobbywindows;
 
-// The machine's scene touches nothing: it reports the menus on the stack
-// and what the lobby lists (its players, the first character slot's name).
+// The machine's scene reports the menus on the stack and what the lobby
+// lists (its players, the first character slot's name); it touches
+// nothing until both players have been listed for five seconds. Then, to start the new game, it
+// plays the lobby through its bound methods: the host gives the second
+// slot to the other player, lets the four others go and readies its own,
+// the other readies the slot it was given, and the host starts.
 std::string Scene(const std::string& who) {
   return "local who = '" + who + "'\n" + R"(
-local said = {}
+local said, phase, world, t, listed = {}, 'join', nil, 0, nil
 local function once(key, line) if not said[key] then said[key] = true print('start ' .. who .. ': ' .. line) end end
+local function slot(n) return multiplayer and multiplayer.character and multiplayer.character[n + 1] or {} end
+local function play()
+  local mine = who == 'host' and 0 or 1
+  if who == 'host' and phase == 'join' then
+    multiplayerScreen:SetModifiedCharacterSlot(1)
+    multiplayerScreen:OnPlayerSelection(1)
+    phase = 'giving'
+  elseif who == 'host' and phase == 'giving' and slot(1).controlled == 'Bob' then
+    for n = 2, 5 do
+      multiplayerScreen:SetModifiedCharacterSlot(n)
+      multiplayerScreen:OnModifyCharacterDelete()
+    end
+    phase = 'ready'
+  elseif who == 'client' and phase == 'join' then
+    phase = 'ready'
+  elseif phase == 'ready' and slot(mine).readyclickable and not slot(mine).ready then
+    multiplayerScreen:OnReadyButtonClick(mine)
+  elseif phase == 'ready' and slot(mine).ready then
+    once('ready', 'ready with ' .. tostring(slot(mine).name))
+    phase = 'start'
+  elseif phase == 'start' and who == 'host' and mpFlag('donebuttonclickable') then
+    multiplayerScreen:OnMainDoneButtonClick(0)
+    phase = 'started'
+  end
+end
 function tick_cucumber()
+  t = t + 1
   if Meridian_IsMenuOnStack('START') then once('start', 'start menu') end
   if Meridian_IsMenuOnStack('CONNECTION_CREATE') then once('create', 'create menu, game ' .. connectionSessionNameEdit) end
   if Meridian_IsMenuOnStack('CONNECTION_IP') then once('ip', 'address menu') end
   if Meridian_IsMenuOnStack('MULTIPLAYER') then
     once('lobby', 'lobby')
-    local first = multiplayer and multiplayer.character and multiplayer.character[1] or {}
-    if first.name ~= nil and first.name ~= '' then once('party', 'first slot ' .. first.name) end
+    if slot(0).name ~= nil and slot(0).name ~= '' then once('party', 'first slot ' .. slot(0).name) end
     if mpPlayerName(1) ~= '' and mpPlayerName(2) ~= '' then
       once('players', 'players ' .. mpPlayerName(1) .. ', ' .. mpPlayerName(2) .. ', "' .. mpPlayerName(3) .. '"')
     end
+    -- Five seconds for the test's captures of both lobbies first.
+    if said['players'] then listed = listed or t end
+    if listed and t > listed + 150 then play() end
+  end
+  if Meridian_IsMenuOnStack('WORLD_ACTIONBAR') then
+    world = world or t
+    if t == world + 30 then print('start ' .. who .. ': in the world, ' .. TestHook_PartyLeader()) end
   end
 end
 )";
 }
 
-TEST(CommandLineWindowsProgram, HostClicksNewInTheCreateDialogAndTheConnectingMachineJoinsWithoutClicks) {
+TEST(CommandLineWindowsProgram, HostClicksNewConnectingMachineJoinsWithoutClicksAndTheGameStarts) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
   XServer hostScreen, clientScreen;
@@ -107,6 +143,22 @@ TEST(CommandLineWindowsProgram, HostClicksNewInTheCreateDialogAndTheConnectingMa
                                   "LPRINT: start client: create menu", "LPRINT: start client: address menu"})
     EXPECT_EQ(logs(client).find(line), std::string::npos) << line << "\n" << logs(client);
   EXPECT_EQ(logs(client).find("ATTEMPT TO PUSH MENU THAT DOES NOT EXIST"), std::string::npos) << logs(client);
+
+  // The new game hosted this way starts: both reach the world with one
+  // party, its first member the host's.
+  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: ready with ", 30000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: ready with ", 30000)) << logs(client);
+  ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 90000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 90000)) << logs(client);
+  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: in the world, ", 30000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: in the world, ", 30000)) << logs(client);
+  auto world = [](const std::string& log, const std::string& key) {
+    const size_t at = log.find(key);
+    return log.substr(at + key.size(), log.find('\n', at) - at - key.size());
+  };
+  const std::string hostWorld = world(host->log(), "LPRINT: start host: in the world, ");
+  EXPECT_EQ(hostWorld.rfind("party 2 leader '", 0), 0u) << hostWorld;
+  EXPECT_EQ(world(client->log(), "LPRINT: start client: in the world, "), hostWorld);
   EXPECT_FALSE(net.WatchdogFired());
   host->Signal(SIGKILL);
   client->Signal(SIGKILL);
