@@ -177,6 +177,14 @@ TEST_F(AppSessionTest, TheCommandLineSessionStartComesFromTheArgumentsAndIsPendi
     EXPECT_EQ(start->password, c.password);
     EXPECT_EQ(start->locationGiven, c.host);
   }
+  // "+maxplayers" is the session's limit when it lies in 1..6.
+  for (const auto& [word, limit] : {std::pair<const char*, int32_t>{"3", 3}, {"1", 1}, {"7", 6}, {"0", 6}}) {
+    const char* argv[] = {"vortan", "+host", "demo", "+maxplayers", word};
+    app.reset();
+    app = std::make_unique<CVortanKestra>(5, argv);
+    app->ParseCommandLine();
+    EXPECT_EQ(app->m_pSession->m_nMaxPlayerSetting, limit) << word;
+  }
 }
 
 TEST_F(AppSessionTest, StepLogicFlushesTheChatAndPostsAKeepAliveEveryFiveSeconds) {

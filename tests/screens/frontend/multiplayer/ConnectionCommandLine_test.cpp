@@ -174,10 +174,13 @@ TEST(ConnectionCommandLine, HostOpensTheCreateMenuWithTheGamesNameAndTheLocation
   EXPECT_EQ(Option("GameSpy", "Location"), "Harbour");
   EXPECT_EQ(Option("Multiplayer", "Last Protocol Used"), "2");
   EXPECT_FALSE(f.connection.m_bCommandPending);  // the player picks a new or a saved game
-  // Its New opens the session under that name with that host.
+  // Its New opens the session under that name with that host, for as
+  // many players as "+maxplayers" allowed.
+  f.session.m_nMaxPlayerSetting = 3;
   f.connection.OnNewGameButtonClick();
   EXPECT_EQ(f.session.m_sSessionName, "demo");
   EXPECT_EQ(f.session.m_sLocalPlayerName, "Hal");
+  EXPECT_EQ(f.session.m_nMaxPlayers, 3);
   EXPECT_EQ(f.connection.m_nCommand, CScreenConnection::kHostNewGame);
 }
 
