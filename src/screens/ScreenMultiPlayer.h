@@ -17,6 +17,10 @@
 // commands in the first logic step after a frame has been drawn, so that
 // the waiting menu pushed with them is on screen first. The session layer
 // (net/session) does the networking; the menus are data.
+namespace vortan {
+struct CommandLineSessionStart;
+}
+
 class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
  public:
   CScreenConnection();
@@ -128,6 +132,9 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   uint32_t m_nShownNetworkText = 0;
   int32_t m_nPendingError = 0;     // the kind of the last pending error shown
   int32_t m_nRefusalReason = 0;
+  // A refusal's popup is up: the loss of the session it ended shows no
+  // generic message over it. The next join clears it.
+  uint8_t m_bRefusalShown = 0;
   std::string m_sRefusalLine;
   int32_t m_nChosenSession = -1;
   uint32_t m_nJoinPresses = 0;
@@ -136,6 +143,20 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   // a protected session only, then forgotten.
   void SetCommandLinePassword(const std::string& password) { m_sCommandLinePassword = password; }
   bool HasCommandLinePassword() const { return !m_sCommandLinePassword.empty(); }
+  // The command line's start, from the start-up choice; each ends the
+  // pending start and enables input, whatever its outcome. Hosting selects
+  // the TCP/IP provider, stores "+location" and opens "CONNECTION_CREATE"
+  // with the "+host" value as the session's name (the player picks a new or
+  // a saved game there). Connecting selects the provider, makes session 0
+  // of the trimmed address (its port after a ':', else 47630; protected when
+  // "+password" came, which then serves this join), opens the session,
+  // keeps "TCP/IP Address" and schedules the join; "+name" is the name the
+  // join registers.
+  void HostFromCommandLine(vortan::CommandLineSessionStart& start);
+  void ConnectFromCommandLine(vortan::CommandLineSessionStart& start);
+  // The first TCP/IP provider, remembered as the last protocol; without
+  // one 0xF00462 is shown. Either way the provider wait ends.
+  bool SelectTcpIpProvider();
   // The deferred command when a frame has been drawn since it was
   // scheduled; true when one ran.
   bool RunDeferredCommand();
@@ -168,6 +189,8 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   void HostGame(bool newGame);
 
   std::string m_sCommandLinePassword;
+  // The command line's "+name" for the join under way ("" none).
+  std::string m_sCommandLineName;
   std::string m_sHostSessionName, m_sHostPassword, m_sHostPlayerName;
   int32_t m_nJoinWaitFrames = 0;
   CKeyBinding m_keyTable[kBasicKeymapSize];

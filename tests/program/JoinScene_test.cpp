@@ -56,7 +56,7 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
   for (const std::string& w : ArgsFile(scene + "/args")) h.args.push_back(w);
   ProgramRun* host = group.StartWith(h);
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("Command-line start: hosting \"Demo\" as Hal", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 60000)) << host->log();
   ProgramRunOptions c = DemoRunOptions(demo, clientHome.str(), scene + "/peer");
   for (const std::string& w : ArgsFile(scene + "/peer/args")) c.args.push_back(w);
   ProgramRun* client = group.StartWith(c);
@@ -78,7 +78,14 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
     return line;
   };
   const std::string hostCharacters = withoutIds(host->log(), "LPRINT: join scene: Hal characters 6: ");
-  EXPECT_EQ(withoutIds(client->log(), "LPRINT: join scene: Ann characters 6: "), hostCharacters);
+  // The client's lobby lists the host's new game's party before the
+  // shared characters replace it: its last line is the one compared.
+  std::string clientCharacters;
+  for (int i = 0; i < 200 && clientCharacters != hostCharacters; ++i) {
+    client->WaitForLog("\x01", 50);
+    clientCharacters = withoutIds(client->log(), "LPRINT: join scene: Ann characters 6: ");
+  }
+  EXPECT_EQ(clientCharacters, hostCharacters);
   EXPECT_NE(hostCharacters.find("0: Tamsin owner 1 status 1; 1: Orrin owner 1 status 1"), std::string::npos)
       << hostCharacters;
 

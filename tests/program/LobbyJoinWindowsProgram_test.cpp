@@ -8,6 +8,7 @@
 #include <utility>
 #include <string>
 
+#include "LobbyWindows.h"
 #include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
@@ -18,42 +19,7 @@
 namespace vortan::testing {
 namespace {
 
-// The connection dialogs (vgen/connectiondialogs.py): 400 x 200 centred on
-// the 1024 x 768 window, the edit at (40, 70) 320 x 34, the buttons on the
-// row at y 140 (three buttons: 20..130, 140..250, 260..370).
-constexpr int kDialogX = 312, kDialogY = 284;
-constexpr int kEditX = kDialogX + 200, kEditY = kDialogY + 87;
-constexpr int kButtonY = kDialogY + 160;
-constexpr int kFirstButtonX = kDialogX + 75, kSecondButtonX = kDialogX + 195;
-
-// The lobby "MULTIPLAYER" (vgen/lobbymenus.py): 600 x 460 centred, its
-// corner at (212, 154), player row i's name in 20 80+34(i-1) 130 30.
-constexpr int kLobbyX = 212, kLobbyY = 154;
-constexpr uint32_t kPanel = 0x182860;
-// The middle of row i (1-based) of the lobby's player and character rows.
-constexpr int RowY(int i) { return kLobbyY + 95 + 34 * (i - 1); }
-// "MP_PICKPLAYER": 400 x 300 centred, player row i at 40 50+34(i-1) 320 30.
-constexpr int kPickX = 312 + 200, kPickY = 234 + 65;
-
-bool LobbyShown(const ScreenPicture& p) {
-  return p.width >= 1024 && p.height >= 768 && p.At(kLobbyX + 4, kLobbyY + 4) == kPanel &&
-         p.At(kLobbyX + 595, kLobbyY + 455) == kPanel && p.At(kLobbyX - 4, kLobbyY - 4) != kPanel;
-}
-
-// The pixels of player row `row` (1-based) off the panel, top to bottom:
-// the drawn name, compared across the two windows.
-std::string PlayerRow(const ScreenPicture& p, int row) {
-  std::string ink;
-  const int top = kLobbyY + 80 + 34 * (row - 1);
-  for (int y = top + 2; y < top + 28; ++y)
-    for (int x = kLobbyX + 22; x < kLobbyX + 148; ++x) ink += p.At(x, y) != kPanel ? '#' : '.';
-  return ink;
-}
-int Ink(const std::string& row) {
-  int n = 0;
-  for (char c : row) n += c == '#';
-  return n;
-}
+using namespace lobbywindows;
 
 // The machine's scene: the start screen's multiplayer button, then the
 // menus are the player's; the script reports what is on the stack and what
@@ -122,16 +88,6 @@ std::string Line(const std::string& log, const std::string& text) {
   const size_t at = log.find(text);
   if (at == std::string::npos) return "";
   return log.substr(at, log.find('\n', at) - at);
-}
-
-// Clicks (x, y) until the log shows `line`, a few times at most: the first
-// click may come before the menu takes input.
-bool ClickUntil(XServer& x, unsigned long window, int px, int py, ProgramRun& run, const std::string& line) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    if (!x.Click(window, px, py)) return false;
-    if (run.WaitForLog(line, 8000)) return true;
-  }
-  return false;
 }
 
 // Two machines in one network namespace, each window on an X server of its

@@ -1,5 +1,6 @@
-// Whole program, two machines: "+host" and "+connect" on the command line bring two programs, each with its own HOME,
-// into one session over ENet in a network namespace of their own; both list the same players and chat both ways.
+// Whole program, two machines: "+host" (and New pressed in its create menu) and "+connect" on the command line bring
+// programs, each with its own HOME, into one session over ENet in a network namespace of their own; all list the same
+// players and chat both ways.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,10 +16,13 @@ namespace vortan::testing {
 namespace {
 
 // Every two seconds the machine says hello through the script API's chat
-// call, in the session or not (outside one the line stays here).
+// call, in the session or not (outside one the line stays here); a "+host"
+// machine presses New in the create menu its command line opened.
 std::string ChatScript(const std::string& name) {
-  return "n = 0\n"
+  return PressNewScript("Demo") +
+         "n = 0\n"
          "function tick_cucumber()\n"
+         "  pressNew()\n"
          "  n = n + 1\n"
          "  if n % 60 == 0 then Meridian_SendChatMessage('hello from " + name + "', false) end\n"
          "end\n";
@@ -48,24 +52,26 @@ TEST(SessionCommandLineProgram, HostAndConnectOnTheCommandLineMeetAndChat) {
   TempDir hostInstall, hostHome, clientInstall, clientHome;
   ProgramRun* host = group.StartWith(Machine(hostInstall, hostHome, "Hal", {"+host", "Demo", "+name", "Hal"}));
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("Command-line start: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
   ProgramRun* client = group.StartWith(
       Machine(clientInstall, clientHome, "Ann", {"+connect", "127.0.0.1:47630", "+name", "Ann"}));
   ASSERT_NE(client, nullptr);
-  ASSERT_TRUE(client->WaitForLog("Command-line start: joined \"127.0.0.1:47630\" as Ann, player 2", 60000))
+  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000))
       << client->log() << "\n--- host\n" << host->log();
+  EXPECT_TRUE(client->WaitForLog("connection screen: connecting to 127.0.0.1:47630 from the command line", 1000));
   // The address alone takes the session's usual port.
   TempDir thirdInstall, thirdHome;
   ProgramRun* third = group.StartWith(Machine(thirdInstall, thirdHome, "Bo", {"+connect", "127.0.0.1", "+name", "Bo"}));
   ASSERT_NE(third, nullptr);
-  ASSERT_TRUE(third->WaitForLog("Command-line start: joined \"127.0.0.1:47630\" as Bo, player 3", 60000))
+  ASSERT_TRUE(third->WaitForLog("connection screen: registered as Bo, player 3", 60000))
       << third->log() << "\n--- host\n" << host->log();
   EXPECT_TRUE(host->WaitForLog("Session players: Hal, Ann, Bo", 30000)) << host->log();
   EXPECT_TRUE(client->WaitForLog("Session players: Hal, Ann, Bo", 30000)) << client->log();
   EXPECT_TRUE(host->WaitForLog("Chat line: Ann: hello from Ann", 30000)) << host->log();
   EXPECT_TRUE(client->WaitForLog("Chat line: Hal: hello from Hal", 30000)) << client->log();
   EXPECT_EQ(LastPlayers(host->log()), LastPlayers(client->log()));
-  EXPECT_EQ(host->log().find("Command-line start: no"), std::string::npos) << host->log();
+  EXPECT_EQ(host->log().find("no TCP/IP provider"), std::string::npos) << host->log();
+  EXPECT_EQ(client->log().find("the join failed"), std::string::npos) << client->log();
   EXPECT_FALSE(group.WatchdogFired());
 }
 

@@ -33,4 +33,17 @@ inline ProgramRunOptions SessionMachine(const TempDir& install, const TempDir& h
   return o;
 }
 
+// Lua for the scene of a "+host NAME" machine: the command line opens the
+// create menu with NAME in its name edit, and `pressNew()` (called from the
+// scene's tick) presses its New once then, as the player would.
+inline std::string PressNewScript(const std::string& session) {
+  return "local pressedNew = false\n"
+         "local function pressNew()\n"
+         "  if not pressedNew and connectionSessionNameEdit == '" + session + "' then\n"
+         "    pressedNew = true\n"
+         "    connectionScreen:OnNewGameButtonClick()\n"
+         "  end\n"
+         "end\n";
+}
+
 }  // namespace vortan::testing

@@ -23,7 +23,8 @@ namespace {
 // installation.
 ProgramRunOptions Machine(const TempDir& install, const TempDir& home, const std::string& name, const char* frameRate,
                           std::vector<std::string> args, const std::vector<std::string>& gen = {}) {
-  return SessionMachine(install, home, name, "function tick_cucumber() end\n", std::move(args),
+  return SessionMachine(install, home, name, PressNewScript("Demo") + "function tick_cucumber() pressNew() end\n",
+                        std::move(args),
                         {std::string("Program Options/Maximum Frame Rate/") + frameRate}, gen);
 }
 
@@ -74,7 +75,7 @@ TEST(SessionRefusalProgram, AClientWithAnotherFrameRateIsRefusedWithBothRates) {
   TempDir hostInstall, hostHome, clientInstall, clientHome;
   ProgramRun* host = group.StartWith(Machine(hostInstall, hostHome, "Hal", "30", {"+host", "Demo", "+name", "Hal"}));
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("Command-line start: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
   ProgramRun* client = group.StartWith(
       Machine(clientInstall, clientHome, "Ann", "60", {"+connect", "127.0.0.1:47630", "+name", "Ann"}));
   ASSERT_NE(client, nullptr);
@@ -104,7 +105,7 @@ TEST(SessionRefusalProgram, TheRefusalPopupShowsTheReasonsTextWithBothValues) {
   hostOptions.env.push_back({"DISPLAY", x.display()});
   ProgramRun* host = group.StartWith(hostOptions);
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("Command-line start: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
 
   ProgramRunOptions rate = Machine(rateInstall, rateHome, "Ann", "60", {"+connect", "127.0.0.1:47630", "+name", "Ann"},
                                    withPopup);
@@ -136,7 +137,7 @@ TEST(SessionRefusalProgram, TheRefusalPopupShowsTheReasonsTextWithBothValues) {
   EXPECT_TRUE(versionPopup.shown) << versionClient->log();
   EXPECT_GT(versionPopup.inkCount, 100u);
   // Another text: other pixels in the same popup.
-  EXPECT_TRUE(versionPopup.ink != ratePopup.ink) << "both popups drew the same text pixels";
+  EXPECT_TRUE(versionPopup.ink != ratePopup.ink) << "both popups drew the same text pixels\n" << versionClient->log();
   EXPECT_FALSE(group.WatchdogFired());
 }
 

@@ -30,6 +30,12 @@ class ApplicationHostImpl final : public AppHost {
   PendingNetworkError* NetworkError() override {
     return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_networkError : nullptr;
   }
+  CommandLineSessionStart* CommandLineStart() override {
+    return g_pVortanKestra != nullptr ? &g_pVortanKestra->CommandLineStartState() : nullptr;
+  }
+  void RequestFrameDraw() override {
+    if (g_pKestra != nullptr) g_pKestra->m_bDrawRequested = true;
+  }
   ScreenKind ActiveScreenKind() override {
     const CVortanEngine* active = Active();
     if (active == nullptr) return ScreenKind::None;

@@ -129,6 +129,7 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // Framed texts stand on the menu engine's border boxes.
   vortan::SetFontFrameDrawer(&DrawBorderBox);
   g_pVortanKestra = this;
+  m_commandLineStart.pending = true;
   // The one chat log is the application's: the handler's chat lines go there.
   // What a host's version check is compared with, and the texts of a
   // refusal.
@@ -330,19 +331,47 @@ int32_t CVortanKestra::IsFilteredPacket(const void* packet, int32_t size) {
   return IsFilteredMessageSubtype(packet, size) ? 1 : 0;
 }
 
+vortan::CommandLineSessionStart& CVortanKestra::CommandLineStartState() {
+  vortan::CommandLineSessionStart& start = m_commandLineStart;
+  const vortan::GameCommandLine& line = m_commandLine;
+  start.host = line.hostRequested;
+  start.connect = line.connectRequested;
+  start.sessionName = line.hostRequested ? line.hostOrPort : std::string();
+  start.address = line.connectRequested ? line.connectAddress : std::string();
+  start.port = line.connectRequested ? line.hostOrPort : std::string();
+  start.playerName = line.playerName;
+  start.password = line.password;
+  start.locationGiven = line.locationGiven;
+  start.location = line.location;
+  return start;
+}
+
+void CVortanKestra::LogSessionPlayers() {
+  std::string list;
+  if (m_pSession != nullptr && m_pSession->m_bSessionActive != 0) {
+    for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
+      const std::string name = m_pSession->GetPlayerName(slot);
+      if (name.empty()) continue;
+      if (!list.empty()) list += ", ";
+      list += name;
+    }
+  }
+  if (list == m_sLoggedPlayers) return;
+  m_sLoggedPlayers = list;
+  vortan::LogInfo("Session players: %s", list.empty() ? "(none)" : list.c_str());
+}
+
 void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
   // The command line is parsed when the loop starts; its session start
-  // runs from the first logic step on.
+  // runs on the start and connection screens.
   if (!m_bCommandLineStartBegun) {
     m_bCommandLineStartBegun = true;
-    char name[65];
-    m_commandLineStart.Begin(m_commandLine, GetOptionString("Multiplayer", "Player Name", "", name, sizeof name));
     // Without "+connect" a "+password" is for the first protected session
     // the player joins from the connection screen.
     if (m_pConnection != nullptr && !m_commandLine.connectRequested)
       m_pConnection->SetCommandLinePassword(m_commandLine.password);
   }
-  if (m_pSession != nullptr) m_commandLineStart.Step(*m_pSession);
+  LogSessionPlayers();
   m_messageQueue.DispatchIncoming();
   // A host's refusal ends the join on the connection screen, which tells
   // why in its popup.

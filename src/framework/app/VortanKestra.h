@@ -6,7 +6,6 @@
 #include <string>
 
 #include "framework/app/AppChatLog.h"
-#include "framework/app/CommandLineStart.h"
 #include "ai/CScript.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/AppHost.h"
@@ -209,8 +208,15 @@ class CVortanKestra : public CKestra {
   CResNameHash<CScript> m_scriptCache{512};
   CNetMessageHandler m_messageHandler;
   CMultiplayerChatLog m_chatLog;
-  vortan::CCommandLineStart m_commandLineStart;  // "+host" / "+connect"
+  // The command line's session start ("+host", "+connect"): pending from
+  // construction until the start or connection screen has dealt with it.
+  vortan::CommandLineSessionStart m_commandLineStart;
+  // Its values from the parsed command line; the pending flag is kept.
+  vortan::CommandLineSessionStart& CommandLineStartState();
   bool m_bCommandLineStartBegun = false;
+  // The session's player list as last logged.
+  std::string m_sLoggedPlayers;
+  void LogSessionPlayers();
   CNetMessageQueue m_messageQueue;
   CString m_text;
   CVidFont m_interfaceFont;       // "STONESML"

@@ -47,6 +47,21 @@ struct PendingNetworkError {
   std::string serverVersion, clientVersion;
 };
 
+// The session start the program's command line asks for. The application
+// raises `pending` when it is made; the start screen drops it when neither
+// "+host" nor "+connect" was given, and the connection screen once its
+// hosting or joining path has begun, so the start runs once per run.
+struct CommandLineSessionStart {
+  bool pending = false;
+  bool host = false, connect = false;
+  std::string sessionName;      // "+host"
+  std::string address, port;    // "+connect ADDRESS[:PORT]"
+  std::string playerName;       // "+name"
+  std::string password;         // "+password"
+  bool locationGiven = false;
+  std::string location;         // "+location"
+};
+
 // The application answers through one installed object; without an
 // application (tests of the lower libraries, tools) the null host answers:
 // no active screen, party slot -1, no touch input, frame counter 0, nothing
@@ -57,6 +72,11 @@ class AppHost {
 
   // The application's pending network error; none without an application.
   virtual PendingNetworkError* NetworkError() { return nullptr; }
+  // The command line's session start; none without an application.
+  virtual CommandLineSessionStart* CommandLineStart() { return nullptr; }
+  // Asks the framework to draw a frame after this logic step; nothing
+  // without an application.
+  virtual void RequestFrameDraw() {}
 
   // ---- the active screen ----
   virtual ScreenKind ActiveScreenKind() = 0;

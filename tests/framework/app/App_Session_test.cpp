@@ -144,6 +144,49 @@ TEST_F(AppSessionTest, TheCommandLinePasswordGoesToTheConnectionScreenOnlyWithou
   EXPECT_FALSE(app->m_pConnection->HasCommandLinePassword());
 }
 
+// The session start the screens are handed comes from the program's own
+// arguments, pending from construction: "+connect" with or without a port,
+// "+host", or neither.
+TEST_F(AppSessionTest, TheCommandLineSessionStartComesFromTheArgumentsAndIsPendingFromConstruction) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool host, connect;
+    const char *sessionName, *address, *port, *name, *password;
+  } cases[] = {
+      {{"vortan", "+connect", "127.0.0.1"}, false, true, "", "127.0.0.1", "", "", ""},
+      {{"vortan", "+connect", "10.0.0.2:5000", "+name", "Bob"}, false, true, "", "10.0.0.2", "5000", "Bob", ""},
+      {{"vortan", "+connect", "10.0.0.2:", "+password", "pw"}, false, true, "", "10.0.0.2", "", "", "pw"},
+      {{"vortan", "+host", "demo", "--set", "A", "b", "1", "+location", "Harbour"}, true, false, "demo", "", "", "",
+       ""},
+      {{"vortan", "--set", "A", "b", "1"}, false, false, "", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[1]);
+    app.reset();
+    app = std::make_unique<CVortanKestra>(int(c.argv.size()), c.argv.data());
+    app->ParseCommandLine();
+    CommandLineSessionStart* start = GetAppHost().CommandLineStart();
+    ASSERT_EQ(start, &app->m_commandLineStart);
+    EXPECT_TRUE(start->pending);
+    EXPECT_EQ(start->host, c.host);
+    EXPECT_EQ(start->connect, c.connect);
+    EXPECT_EQ(start->sessionName, c.sessionName);
+    EXPECT_EQ(start->address, c.address);
+    EXPECT_EQ(start->port, c.port);
+    EXPECT_EQ(start->playerName, c.name);
+    EXPECT_EQ(start->password, c.password);
+    EXPECT_EQ(start->locationGiven, c.host);
+  }
+  // "+maxplayers" is the session's limit when it lies in 1..6.
+  for (const auto& [word, limit] : {std::pair<const char*, int32_t>{"3", 3}, {"1", 1}, {"7", 6}, {"0", 6}}) {
+    const char* argv[] = {"vortan", "+host", "demo", "+maxplayers", word};
+    app.reset();
+    app = std::make_unique<CVortanKestra>(5, argv);
+    app->ParseCommandLine();
+    EXPECT_EQ(app->m_pSession->m_nMaxPlayerSetting, limit) << word;
+  }
+}
+
 TEST_F(AppSessionTest, StepLogicFlushesTheChatAndPostsAKeepAliveEveryFiveSeconds) {
   // The queue reaches the session through the game's services, which the
   // program installs with its screens.

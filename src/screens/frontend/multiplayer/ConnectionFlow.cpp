@@ -93,7 +93,9 @@ CScreenConnection::CScreenConnection() { BuildBasicKeymap(m_keyTable, m_pressedK
 
 void CScreenConnection::ResetForEntry() {
   Record("ResetForEntry");
-  m_bInputEnabled = 1;
+  // A command-line start runs without the player until it has begun.
+  vortan::CommandLineSessionStart* start = vortan::GetAppHost().CommandLineStart();
+  m_bInputEnabled = start != nullptr && start->pending && (start->host || start->connect) ? 0 : 1;
   m_nProtocol = 0;
   m_nStartupCountdown = 2;
   m_bPlayerNameSeeded = 0;
@@ -231,9 +233,14 @@ bool CScreenConnection::RunDeferredCommand() {
 
 void CScreenConnection::ChooseAtStartup() {
   SetCursorVisible(true);
-  // A start from the command line ("+host", "+connect") runs in the
-  // application's own command-line start; the menus choose otherwise.
-  ChooseLastProtocol();
+  vortan::CommandLineSessionStart* start = vortan::GetAppHost().CommandLineStart();
+  if (start != nullptr && start->pending && start->host) {
+    HostFromCommandLine(*start);
+  } else if (start != nullptr && start->pending && start->connect) {
+    ConnectFromCommandLine(*start);
+  } else {
+    ChooseLastProtocol();
+  }
 }
 
 void CScreenConnection::JoinGame() {
@@ -289,6 +296,7 @@ void CScreenConnection::CancelJoinGame() {
   m_nChosenSession = -1;
   if (CMultiplayerSession* session = Session()) session->RefreshPlayers(false);
   m_bJoinPending = m_bJoinFinished = 0;
+  m_sCommandLineName.clear();
   ForgetJoinPassword();
   OnActivate();
 }

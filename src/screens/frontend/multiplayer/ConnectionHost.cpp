@@ -111,8 +111,8 @@ void CScreenConnection::RunHostCommand(bool newGame, int32_t argument) {
     session->Leave(true);
     return;
   }
-  vortan::LogInfo("connection screen: hosting \"%s\" as %s", session->m_sSessionName.c_str(),
-                  session->m_sLocalPlayerName.c_str());
+  vortan::LogInfo("connection screen: hosting \"%s\" as %s, player %d", session->m_sSessionName.c_str(),
+                  session->m_sLocalPlayerName.c_str(), int(session->m_nLocalPlayerId));
   CMerGame* game = Links().game;
   if (game == nullptr) return;
   CSessionSettings& settings = game->m_sessionSettings;

@@ -28,6 +28,7 @@ const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 void CScreenConnection::OnJoinGameButtonClick() {
   Record("OnJoinGameButtonClick");
   ++m_nJoinPresses;
+  m_bRefusalShown = 0;
   if (CMerGame* game = Links().game) game->m_bExpansion = 0;
   CMultiplayerSession* session = Session();
   const int32_t chosen = m_nChosenSession;
@@ -126,9 +127,13 @@ void CScreenConnection::FinishJoin() {
     vortan::LogInfo("connection screen: joined \"%s\"", session != nullptr ? session->m_sSessionName.c_str() : "");
     UpdateCurrentPlayers();
     m_nChosenSession = -1;
+    // The command line's "+name" is the name this join registers.
+    if (!m_sCommandLineName.empty()) vortan::world::SetGlobalString("connectionPlayerNameEdit", m_sCommandLineName);
+    m_sCommandLineName.clear();
     SetPlayerName(vortan::world::GetGlobalString("connectionPlayerNameEdit").c_str());
     return;
   }
+  m_sCommandLineName.clear();
   const int32_t code = m_nJoinResult;
   vortan::LogWarn("connection screen: the join failed with code %d", int(code));
   if (session != nullptr) session->Leave(true);

@@ -99,6 +99,12 @@ void CScreenConnection::ShowNetworkErrorPopup(int32_t bGeneric) {
                     error->clientVersion.c_str());
     ShowInfoPopup(known ? int64_t(m_nShownNetworkText) : -1);
     *error = vortan::PendingNetworkError();
+  } else if (bGeneric != 0 && m_bRefusalShown != 0) {
+    // The session a refusal ended is lost: the refusal says why, shown
+    // again when a switch of screens on the way took its popup away.
+    m_bRefusalShown = 0;
+    vortan::world::SetGlobalString("TEXT_popup_info", m_sRefusalLine);
+    if (!IsMenuOnStack("POPUP_INFO")) PushMenuByName("POPUP_INFO");
   } else if (bGeneric != 0) {
     m_nShownNetworkText = kGenericNetworkText;
     vortan::LogWarn("network error: the session was lost");

@@ -68,9 +68,21 @@ void CScreenStart::OnActivate() {
   if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->SetMusicDimmed(false);
   // The interface song of the front end starts with its first screen.
   vortan::GetAppHost().CheckInterfaceSong();
-  // A command-line session start (hosting or joining) runs in the
-  // application until the connection screen takes it over; the start menu
-  // still comes up, so the player keeps a way out.
+  // A command-line session start (hosting or joining) goes to the
+  // connection screen in the next logic step, without the logo or a menu;
+  // any other command line is forgotten here.
+  if (vortan::CommandLineSessionStart* start = vortan::GetAppHost().CommandLineStart();
+      start != nullptr && start->pending) {
+    if ((start->host || start->connect) && Links().connection != nullptr) {
+      m_bFirstTick = 0;
+      m_bMenusPending = 0;
+      m_bConnectionHandover = 1;
+      if (CGameCursor* cursor = Links().cursor) cursor->SetVisible(false);
+      if (CMerGame* game = Game()) game->ReadOptions();
+      return;
+    }
+    start->pending = false;
+  }
   if (m_bFirstTick == 0) {
     ShowArrowCursor();
     PushMenuByName("START");
@@ -104,6 +116,15 @@ void CScreenStart::SetActiveCampaign(int32_t value) {
 }
 
 void CScreenStart::UpdateLogic() {
+  if (m_bConnectionHandover != 0) {
+    m_bConnectionHandover = 0;
+    vortan::SeedRand15(m_bFixedSeed ? m_nFixedSeed : uint32_t(std::time(nullptr)));
+    if (CScreenConnection* connection = Links().connection) {
+      connection->ResetForEntry();
+      SwitchToEngine(connection);
+      return;
+    }
+  }
   if (m_bEndCreditsRequest != 0) {
     if (CScreenChapter* chapter = Links().chapter) {
       chapter->StartTextScreen("25ecred");

@@ -70,6 +70,9 @@ class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
   int32_t m_nEngineState = 3;
   int32_t m_bFirstTick = 1;
   uint8_t m_bMenusPending = 0;
+  // A command-line session start hands over to the connection screen in
+  // the next logic step.
+  uint8_t m_bConnectionHandover = 0;
   int32_t m_bQuitRequest = 0;
   int32_t m_bEndCreditsRequest = 0;
   int32_t m_bSplashRequest = 0;

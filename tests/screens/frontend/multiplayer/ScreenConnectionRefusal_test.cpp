@@ -54,6 +54,42 @@ TEST(ScreenConnectionRefusal, ReasonsOneToFourShowThePopupWithBothValues) {
   }
 }
 
+// The host refuses while the join waits for its answer: the join ends
+// with the refusal, whose popup no failure text of the join or the
+// session's loss replaces.
+TEST(ScreenConnectionRefusal, ARefusalEndsTheJoinUnderWayAndKeepsItsText) {
+  RefusalFixture f;
+  f.connection.m_nStartupCountdown = -1;
+  f.connection.m_nWantedProvider = 0;
+  f.connection.m_bJoinPending = 1;
+  f.menus.stack = {"CONNECTION", "CONNECTION_WAITING_FOR_SERVER"};
+  f.connection.ShowRefusal(3, "30", "60");
+  EXPECT_EQ(f.connection.m_bJoinPending, 0);
+  f.connection.Draw();
+  f.connection.UpdateLogic();
+  EXPECT_EQ(f.PopupText(), "host 30, here 60");
+  EXPECT_EQ(f.menus.stack, (std::vector<std::string>{"CONNECTION", "POPUP_INFO"}));
+  EXPECT_EQ(f.menus.Count("push POPUP_INFO"), 1);
+  // The session's loss that follows shows the refusal, not the generic
+  // message, once more when a switch of screens took the popup away; a
+  // later loss is the generic one.
+  f.connection.ShowNetworkErrorPopup(1);
+  EXPECT_EQ(f.PopupText(), "host 30, here 60");
+  EXPECT_EQ(f.menus.Count("push POPUP_INFO"), 1);
+  f.menus.stack = {"CONNECTION"};
+  f.connection.m_bRefusalShown = 1;
+  f.connection.ShowNetworkErrorPopup(1);
+  EXPECT_EQ(f.PopupText(), "host 30, here 60");
+  EXPECT_EQ(f.menus.stack, (std::vector<std::string>{"CONNECTION", "POPUP_INFO"}));
+  f.connection.ShowNetworkErrorPopup(1);
+  EXPECT_EQ(f.PopupText(), "(not a text)");  // the generic text's number
+  // A refusal that lost no session is forgotten by the next join.
+  f.connection.ShowRefusal(3, "30", "60");
+  f.connection.OnJoinGameButtonClick();
+  f.connection.ShowNetworkErrorPopup(1);
+  EXPECT_EQ(f.PopupText(), "(not a text)");
+}
+
 TEST(ScreenConnectionRefusal, OtherReasonsShowNothing) {
   for (int32_t reason : {0, -1, 5}) {
     RefusalFixture f;

@@ -263,3 +263,66 @@ TEST(ScreenStart, TheAutomationSeedReplacesTheTimeOfDay) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The application's command-line session start as the screens ask for it.
+struct CommandLineHost : TestAppHost {
+  CommandLineSessionStart* CommandLineStart() override { return &start; }
+  CommandLineSessionStart start;
+};
+
+// "+host" or "+connect" goes to the connection screen in the first logic
+// step, with neither logo nor menu and the connection screen's input off;
+// once the connection screen has run it (here without a session layer, so
+// without a TCP/IP provider), a later visit is the usual one. Any other
+// command line is forgotten on the first activation.
+TEST(ScreenStart, ACommandLineSessionStartGoesToTheConnectionScreenOnce) {
+  struct Case {
+    bool host, connect, handover;
+  } cases[] = {{true, false, true}, {false, true, true}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host ? "host" : c.connect ? "connect" : "neither"));
+    FrontDoor f;
+    CommandLineHost app;
+    app.start.pending = true;
+    app.start.host = c.host;
+    app.start.connect = c.connect;
+    app.start.sessionName = "demo";
+    app.start.address = "127.0.0.1";
+    f.start.OnActivate();
+    EXPECT_EQ(app.start.pending, c.handover);
+    f.start.UpdateLogic();
+    if (!c.handover) {
+      EXPECT_EQ(f.projector.m_playedMovies, Strings{"LOGO"});
+      EXPECT_EQ(f.host.active, &f.start);
+      continue;
+    }
+    EXPECT_TRUE(f.projector.m_playedMovies.empty());
+    EXPECT_EQ(f.host.active, &f.connection);
+    EXPECT_EQ(f.connection.m_bInputEnabled, 0);
+    EXPECT_EQ(f.menus.Count("push START"), 0);
+    f.start.OnDeactivate();
+    f.connection.OnActivate();
+    f.connection.Draw();
+    f.connection.Draw();
+    f.connection.UpdateLogic();
+    EXPECT_FALSE(app.start.pending);
+    EXPECT_EQ(f.connection.m_bInputEnabled, 1);
+    const int pushesBefore = f.menus.Count("push CONNECTION_CREATE");
+    // Back on the start screen: its menu, and no second hand-over.
+    f.connection.OnDeactivate();
+    f.host.active = &f.start;
+    f.start.OnActivate();
+    f.start.UpdateLogic();
+    EXPECT_EQ(f.host.active, &f.start);
+    EXPECT_EQ(f.menus.Count("push START"), 1);
+    f.connection.ResetForEntry();
+    EXPECT_EQ(f.connection.m_bInputEnabled, 1);
+    EXPECT_EQ(f.menus.Count("push CONNECTION_CREATE"), pushesBefore);
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
