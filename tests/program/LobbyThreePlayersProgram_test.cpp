@@ -3,8 +3,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <functional>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <thread>
@@ -136,7 +134,7 @@ struct Machine {
     return log.substr(at, log.find('\n', at) - at);
   }
   // Until the scene's latest line holds every one of `texts`.
-  bool WaitFor(std::initializer_list<std::string> texts, int ms) {
+  bool WaitFor(const std::vector<std::string>& texts, int ms) {
     return XServer::WaitUntil(
         [&] {
           Pump();
@@ -149,7 +147,7 @@ struct Machine {
   }
   // Clicks until a line after the click holds every one of `texts` (the
   // first clicks may come before the menu takes input).
-  bool ClickUntil(Point p, std::initializer_list<std::string> texts) {
+  bool ClickUntil(Point p, const std::vector<std::string>& texts) {
     for (int attempt = 0; attempt < 4; ++attempt) {
       const size_t from = run->log().size();
       if (!x.Click(window, p.x, p.y)) return false;
@@ -202,24 +200,8 @@ Outcome CreateByGeneration(Machine& m, int row, const std::string& hero) {
       {kStepMenu, {"CHARACTER_COLOR |"}},     {kDone, {"CHARGEN_CUSTOMSOUNDS |", "step 16 "}},
       {kDone, {"CHARGEN |", "step 17 "}},     {kStepMenu, {"CHARGEN_NAME |"}},
   };
-  for (const Step& s : steps) {
-    bool ok = false;
-    for (int attempt = 0; attempt < 4 && !ok; ++attempt) {
-      const size_t from = m.run->log().size();
-      if (!m.x.Click(m.window, s.at.x, s.at.y)) break;
-      ok = XServer::WaitUntil(
-          [&] {
-            m.Pump();
-            m.line = m.LastLine(from);
-            if (m.line.empty()) return false;
-            for (const std::string& t : s.texts)
-              if (m.line.find(t) == std::string::npos) return false;
-            return true;
-          },
-          6000);
-    }
-    if (!ok) return m.name + ": generation stuck before '" + s.texts[0] + "'; last line: " + m.line;
-  }
+  for (const Step& s : steps)
+    if (!m.ClickUntil(s.at, s.texts)) return m.name + ": generation stuck before '" + s.texts[0] + "'; last line: " + m.line;
   WALK(m.x.Click(m.window, GenRow(1).x, GenRow(1).y));
   WALK(m.x.Type(m.window, hero));
   WALK(m.ClickUntil(kDone, {"CHARGEN |", "step 18 ", "name '" + hero + "'"}));
@@ -229,6 +211,7 @@ Outcome CreateByGeneration(Machine& m, int row, const std::string& hero) {
   WALK(m.WaitFor({"rows ", hero + "/" + m.name}, 20000));
   return "";
 }
+#undef WALK
 
 class LobbyThreePlayersProgram : public ::testing::Test {
  protected:
