@@ -44,6 +44,13 @@ bool BitmapSize(const std::string& path, int32_t& w, int32_t& h) {
 CGameSprite* SlotCreature(const CMerGame& game, uint8_t slot) {
   if (slot < CMerGame::kPartySlots) {
     if (CGameSprite* c = vortan::ResolveCreature(game.GetCharacterSlotId(slot))) return c;
+    // In a session an empty place may be another player's, whose character
+    // is being made on that player's machine: its name and biography are
+    // not for the character this machine is making.
+    const vortan::GameServices s = vortan::CurrentGameServices();
+    if (vortan::SessionActive(s) && s.session != nullptr &&
+        game.m_sessionSettings.GetCharacterSlotOwner(slot) != s.session->m_nLocalPlayerId)
+      return nullptr;
   }
   if (game.m_bCharGenActive != 0) return vortan::ResolveCreature(game.m_nCharGenCreature);
   return nullptr;

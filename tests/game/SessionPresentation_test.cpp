@@ -269,6 +269,29 @@ TEST(SessionPresentation, ARenameAndABiographyShowOnTheClientOnlyWhenTheHostEcho
   EXPECT_EQ(client.MemberName(), "Newname");
 }
 
+// A client making a character for its empty place: another player's name
+// or biography for another empty place leaves it alone; its own place's
+// echo reaches it.
+TEST(SessionPresentation, AnotherPlayersEmptyPlaceDoesNotRenameTheCharacterBeingMade) {
+  Presentation client(false);
+  CGameSprite* made = client.b.Creature(200, 200);
+  made->m_sName = CString("Wren");
+  client.game.m_nCharGenCreature = made->m_id;
+  client.game.m_bCharGenActive = 1;
+  client.game.m_sessionSettings.m_characterSlotOwner[1] = 2;  // Ana's, being made here
+  client.game.m_sessionSettings.m_characterSlotOwner[2] = 3;  // Bo's, made on Bo's machine
+  const uint32_t bio = made->m_baseStats.U32(kBio);
+  EXPECT_TRUE(client.Arrive(0, Packet('b', 'C', Text("Lark", 2))));
+  EXPECT_TRUE(client.Arrive(0, Packet('b', 'G', Text("Bo's past", 2))));
+  EXPECT_EQ(std::string(made->m_sName.GetString()), "Wren");
+  EXPECT_EQ(made->m_baseStats.U32(kBio), bio);
+  EXPECT_TRUE(client.Arrive(0, Packet('b', 'C', Text("Wrenna", 1))));
+  EXPECT_EQ(std::string(made->m_sName.GetString()), "Wrenna");
+  EXPECT_EQ(client.MemberName(), "Hero");
+  client.game.m_bCharGenActive = 0;
+  client.game.m_nCharGenCreature = -1;
+}
+
 // Every sender builds the generator's bytes, and every receiver takes them:
 // announcements on a client from the host's slot, requests on the host.
 TEST(SessionPresentation, TheSendersBuildTheGeneratorsPacketsAndTheReceiversTakeThem) {

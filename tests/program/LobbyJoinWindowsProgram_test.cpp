@@ -42,8 +42,8 @@ local function playStep()
     if Meridian_IsMenuOnStack('MP_PICKPLAYER') then once('pick', 'pick menu') end
     if slot(1).controlled == 'Ann' then
       once('given', 'slot 2 given to Ann')
-      -- The four others leave the party: their delete is on the character
-      -- menu, which only the name button of an editable character opens.
+      -- The four others leave the party through the lobby's bound methods
+      -- (the three-machine walk deletes them by clicks).
       for n = 2, 5 do
         multiplayerScreen:SetModifiedCharacterSlot(n)
         multiplayerScreen:OnModifyCharacterDelete()

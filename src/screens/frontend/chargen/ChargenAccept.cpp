@@ -247,6 +247,9 @@ void CScreenCreateChar::AcceptCharacter(int32_t difficulty) {
       StampAccepted(*c);
       ReleaseCharacter();
       if (CScreenMultiPlayer* lobby = links.multiPlayer) {
+        // Its deactivation left the lobby in no state: it comes back as the
+        // pre-game lobby it was, where the new character can be readied.
+        lobby->m_nMode = 1;
         lobby->UpdateLuaSlots();
         lobby->PostSessionNotices(0);
         SwitchToEngine(lobby);

@@ -862,6 +862,7 @@ void CScreenCreateChar::OnPrerollCancelButtonClick() {
     }
     case 3:
       if (CScreenMultiPlayer* lobby = links.multiPlayer) {
+        lobby->m_nMode = 1;  // back to the pre-game lobby the slot was left in
         lobby->UpdateLuaSlots();
         lobby->PostSessionNotices(0);
         SwitchToEngine(lobby);

@@ -5,6 +5,7 @@
 #include "ai/CScript.h"
 #include "area/GameArea.h"
 #include "game/FeedbackMessages.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/frontend/chargen/Chargen_local.h"
 #include "support/LogCapture.h"
 
@@ -259,6 +260,26 @@ TEST(ChargenAccept, ACampaignCharacterWithItemsTurnsTheGearScriptOffAndOneWithou
     dimmUnloadResource(dimmFindResource(CResRef("STAFF"), 1005, false));
     dimmUnloadResource(dimmFindResource(CResRef("25STWEAP"), 1012, false));
   }
+}
+
+// A character made for a slot of the lobby takes its party place and the
+// lobby comes back as the pre-game lobby, so that it can be readied.
+TEST(ChargenAccept, ALobbyCharacterReturnsToThePreGameLobby) {
+  Accept f;
+  CScreenMultiPlayer lobby;
+  ScreenBaseLinks links = GetScreenBaseLinks();
+  links.multiPlayer = &lobby;
+  SetScreenBaseLinks(links);
+  const int32_t id = f.C().m_id;
+  f.screen.m_nEngineState = 3;
+  f.screen.m_nCharacterSlot = 1;
+  f.screen.AcceptCharacter(-1);
+  EXPECT_EQ(f.host.active, &lobby);
+  EXPECT_EQ(lobby.m_nMode, 1);
+  EXPECT_EQ(f.game->GetPortraitId(1), id);
+  EXPECT_EQ(f.screen.m_nEngineState, 0);
+  links.multiPlayer = nullptr;
+  SetScreenBaseLinks(links);
 }
 
 TEST(ChargenAccept, APartyCreationCharacterReturnsToTheParty) {

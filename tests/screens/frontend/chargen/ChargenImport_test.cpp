@@ -341,6 +341,8 @@ TEST(ChargenImport, LeavingThePrerollReleasesTheSlotAndReturnsWhereGenerationCam
                               : k.state == 5 ? static_cast<CVortanEngine*>(&f.createParty)
                                              : &f.start;
     EXPECT_EQ(f.host.active, expected);
+    // The lobby comes back as the pre-game lobby, where slots are made.
+    EXPECT_EQ(lobby.m_nMode, k.state == 3 ? 1 : 0);
     if (k.startMode >= 0) {
       EXPECT_EQ(f.start.m_nEngineState, k.startMode);
     }
