@@ -199,9 +199,10 @@ TEST(ChargenLevelUp, SpellHeadingsAndOneLevelLinePerSpellLevelGained) {
     ASSERT_TRUE(f.talk.talk.m_tokens.Lookup("LEVEL", level));
     EXPECT_EQ(std::string(level.GetString()), "2");
     // Their to-hit stays at 20: no line for it.
-    if (k.cls == 1 || k.cls == 3)
+    if (k.cls == 1 || k.cls == 3) {
       EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("F004BE", 0) == 0; }),
                 0);
+    }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("F0032E")) +
                   std::count(lines.begin(), lines.end(), std::string("F0032B")) +
                   std::count(lines.begin(), lines.end(), std::string("F0032D")),
