@@ -1,0 +1,162 @@
+// Whole program, two machines with windows of their own: the client's pause key is a request that the host answers before either clock stops, and with the pausing permission taken away the key only shows the refusal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TwoMachines.h"
+#include "program/ProgramPictures.h"
+#include "support/LogLines.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr int kPausePort = 47681;
+
+// Both machines build the played travel world and join; the host gives the
+// client's slot the pausing permission. Each logs its clock every ten
+// frames and whenever its pause changes ("ROLE clock|paused STATE" after a
+// "World time" line). At frame 60 the host stops answering for three
+// seconds ("host busy"): the client's request waits for it. Once the
+// host has been paused by the request for 90 frames it resumes, then takes
+// the pausing permission from the client's slot ("host locks the pause");
+// the client notes when it learns that ("client may pause false").
+std::string PauseScene(const std::string& role) {
+  return "role = '" + role + "'\n" +
+         "n = 0 started = false ready = -1 said = {} was = nil pausedAt = -1 resumed = false\n"
+         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
+         "function mark(what, paused) TestHook_LogWorldTime(0) print(role .. ' ' .. what .. ' ' .. tostring(paused)) end\n"
+         "function tick_cucumber()\n"
+         "  n = n + 1\n"
+         "  if n == 2 then\n"
+         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
+         "    TestHook_ShowWorld()\n"
+         "    TestHook_StartWorldTimer()\n"
+         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
+         "    started = TestHook_StartTestSession(role, " +
+         std::to_string(kPausePort) +
+         ", 30)\n"
+         "  end\n"
+         "  if not started then return end\n"
+         "  local e = TestHook_PumpSession()\n"
+         "  if ready < 0 then\n"
+         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
+         "      ready = n once(role .. ' ready')\n"
+         "      if role == 'host' then TestHook_SetSessionPermission(1, 4, true) end\n"
+         "    end\n"
+         "    return\n"
+         "  end\n"
+         "  local k = n - ready\n"
+         "  local paused = worldScreen:CheckIfPaused()\n"
+         "  if paused ~= was then was = paused mark('paused', paused) end\n"
+         "  if k % 10 == 0 then mark('clock', paused) end\n"
+         "  if role == 'client' and not TestHook_HasPermission(4) then once('client may pause false') end\n"
+         "  if role ~= 'host' then return end\n"
+         "  if k == 60 then\n"
+         "    print('host busy')\n"
+         "    local t = TestHook_SteadyMilliseconds()\n"
+         "    while TestHook_SteadyMilliseconds() - t < 3000 do end\n"
+         "    print('host free')\n"
+         "  end\n"
+         "  if paused and pausedAt < 0 then pausedAt = k end\n"
+         "  if pausedAt >= 0 and not resumed and k == pausedAt + 90 then\n"
+         "    resumed = true worldScreen:TogglePauseGame(false)\n"
+         "  end\n"
+         "  if resumed and not paused and not said['host locks the pause'] then\n"
+         "    TestHook_SetSessionPermission(1, 4, false) once('host locks the pause')\n"
+         "  end\n"
+         "end\n";
+}
+
+// The clock marks "ROLE clock|paused STATE" of a log from `from` to `to`,
+// each with the world time logged just before it.
+struct Mark {
+  size_t at;
+  bool paused;
+  long long ticks;
+};
+std::vector<Mark> Marks(const std::string& log, const std::string& role, size_t from, size_t to) {
+  std::vector<Mark> out;
+  for (size_t at = log.find("LPRINT: " + role + " ", from); at != std::string::npos && at < to;
+       at = log.find("LPRINT: " + role + " ", at + 1)) {
+    const size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end - at);
+    if (line.find(" clock ") == std::string::npos && line.find(" paused ") == std::string::npos) continue;
+    const size_t time = log.rfind("World time: ", at);
+    long long ticks = -1;
+    if (time == std::string::npos || std::sscanf(log.c_str() + time, "World time: %lld ticks", &ticks) != 1) continue;
+    out.push_back({at, line.size() >= 4 && line.compare(line.size() - 4, 4, "true") == 0, ticks});
+  }
+  return out;
+}
+
+TEST(SessionPauseDialogProgram, TheClientsPauseKeyWaitsForTheHostAndWithoutThePermissionOnlyShowsTheRefusal) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  XServer screens[2];
+  for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TwoMachines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start([](const std::string& role) { return PauseScene(role); }, false, screens));
+  const unsigned long client = screens[1].FindWindow("Vortan - ", 60000);
+  ASSERT_NE(client, 0u) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client ready", 60000)) << m.Logs();
+
+  // The client's pause key while the host does not answer: the request
+  // goes out, the client's clock runs on until the host's word.
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host busy", 60000)) << m.Logs();
+  const size_t asked = m.client().log().size();
+  ASSERT_TRUE(screens[1].KeyDown(client, "space"));
+  ASSERT_TRUE(screens[1].KeyUp(client, "space"));
+  ASSERT_TRUE(m.client().WaitForLogAfter(asked, "Pause: the host is asked to pause", 5000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("pause request from player 2 to pause: taken", 30000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host paused true", 10000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client paused true", 10000)) << m.Logs();
+  {
+    const std::string c = m.client().log();
+    const size_t request = c.find("Pause: the host is asked to pause", asked);
+    const size_t answer = c.find("Pause: the host's state paused, asked by player 2", request);
+    ASSERT_NE(answer, std::string::npos) << m.Logs();
+    const std::vector<Mark> waiting = Marks(c, "client", request, answer);
+    ASSERT_GE(waiting.size(), 2u) << c.substr(request);
+    for (const Mark& w : waiting) EXPECT_FALSE(w.paused) << c.substr(request, answer - request);
+    EXPECT_GT(waiting.back().ticks, waiting.front().ticks) << "the client's clock ran while it waited";
+    // From the host's word on, the client's clock stands.
+    ASSERT_TRUE(m.client().WaitForLogAfter(answer, "LPRINT: client clock true", 10000)) << m.Logs();
+    const std::string after = m.client().log();
+    const std::vector<Mark> held = Marks(after, "client", answer, after.find("LPRINT: client clock true", answer) + 1);
+    ASSERT_FALSE(held.empty());
+    EXPECT_TRUE(held.back().paused);
+    EXPECT_EQ(held.front().ticks, held.back().ticks) << after.substr(answer);
+    // Both show the pause line with the client's name.
+    for (ProgramRun* r : {&m.host(), &m.client()})
+      EXPECT_EQ(LinesWith(r->log(), "Client: Game Paused").size(), 1u) << m.Logs();
+  }
+
+  // The host resumes and takes the permission; the client's key then only
+  // shows the refusal, in red, and asks nothing.
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host locks the pause", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client may pause false", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client paused false", 10000)) << m.Logs();
+  const size_t hostMark = m.host().log().size(), clientMark = m.client().log().size();
+  ASSERT_TRUE(screens[1].KeyDown(client, "space"));
+  ASSERT_TRUE(screens[1].KeyUp(client, "space"));
+  ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "You may not pause now.", 10000)) << m.Logs();
+  // Twenty frames on, nothing has paused anywhere.
+  const size_t refused = m.client().log().find("You may not pause now.", clientMark);
+  ASSERT_TRUE(m.client().WaitForLogAfter(refused, "LPRINT: client clock false", 10000)) << m.Logs();
+  const size_t next = m.client().log().find("LPRINT: client clock false", refused);
+  ASSERT_TRUE(m.client().WaitForLogAfter(next + 1, "LPRINT: client clock false", 10000)) << m.Logs();
+  m.host().WaitForLogAfter(m.host().log().size(), "LPRINT: host clock", 5000);
+  const std::string h = m.host().log(), c = m.client().log();
+  EXPECT_EQ(c.find("Pause: the host is asked", clientMark), std::string::npos) << c.substr(clientMark);
+  EXPECT_EQ(h.find("pause request from player 2", hostMark), std::string::npos) << h.substr(hostMark);
+  EXPECT_EQ(h.find("LPRINT: host paused true", hostMark), std::string::npos) << h.substr(hostMark);
+  EXPECT_EQ(c.find("LPRINT: client paused true", clientMark), std::string::npos) << c.substr(clientMark);
+  const std::vector<Mark> running = Marks(c, "client", refused, std::string::npos);
+  ASSERT_GE(running.size(), 2u);
+  EXPECT_GT(running.back().ticks, running.front().ticks) << c.substr(refused);
+}
+
+}  // namespace
+}  // namespace vortan::testing
