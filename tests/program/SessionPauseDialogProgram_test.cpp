@@ -1,4 +1,4 @@
-// Whole program, two machines with windows of their own: the client's pause key is a request that the host answers before either clock stops, and with the pausing permission taken away the key only shows the refusal.
+// Whole program, two machines with windows of their own: the client's pause key is a request that the host answers before either clock stops, with the pausing permission taken away the key only shows the refusal; a dialog of the host's shows on both windows and only the host's clicks step it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -156,6 +156,125 @@ TEST(SessionPauseDialogProgram, TheClientsPauseKeyWaitsForTheHostAndWithoutThePe
   const std::vector<Mark> running = Marks(c, "client", refused, std::string::npos);
   ASSERT_GE(running.size(), 2u);
   EXPECT_GT(running.back().ticks, running.front().ticks) << c.substr(refused);
+}
+
+
+constexpr int kDialogPort = 47682;
+// The menu "WORLD_DIALOG" is 600 x 330 at (212, 438) of the 1024 x 768
+// window, filled with the panel colour; its reply rows are 560 x 30 at
+// (232, 528 + 34 (i - 1)).
+constexpr uint32_t kPanel = 0x182860;
+constexpr int kPanelLeft = 212, kPanelTop = 438;
+constexpr int kReplyX = 512;
+constexpr int ReplyY(int i) { return 528 + 34 * (i - 1) + 15; }
+
+// Both machines build the played travel world and the demo's talking NPC
+// (VNCRE1, the host's) beside member 0, and join. At frame 60 the host's
+// NPC opens her dialog towards member 0, the host's. Each machine prints
+// whether its panel is open and it controls the dialog, the panel's text
+// and its replies whenever they change.
+std::string DialogScene(const std::string& role) {
+  return "role = '" + role + "'\n" +
+         "n = 0 started = false ready = -1 said = {} talker = nil last = {}\n"
+         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
+         "function show(key, now) if last[key] ~= now then last[key] = now print(role .. ' ' .. key .. ' ' .. now) end end\n"
+         "function watch()\n"
+         "  show('panel', tostring(Meridian_IsMenuOnStack('WORLD_DIALOG') and true or false) .. ' control ' .. tostring(worldScreen:GetInControlOfDialog()))\n"
+         "  show('text', '[' .. tostring(worldNPCDialogText or '') .. ']')\n"
+         "  local t = ''\n"
+         "  for i, c in ipairs(worldPlayerDialogChoices or {}) do t = t .. (i > 1 and ' [' or '[') .. tostring(c.marker) .. '|' .. tostring(c.text) .. ']' end\n"
+         "  show('choices', t)\n"
+         "end\n"
+         "function tick_cucumber()\n"
+         "  n = n + 1\n"
+         "  if n == 2 then\n"
+         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
+         "    TestHook_ShowWorld()\n"
+         "    TestHook_StartWorldTimer()\n"
+         "    talker = TestHook_AddSessionTalker('VNCRE1', 200, 380)\n"
+         "    started = TestHook_StartTestSession(role, " +
+         std::to_string(kDialogPort) +
+         ", 30)\n"
+         "  end\n"
+         "  if not started then return end\n"
+         "  local e = TestHook_PumpSession()\n"
+         "  if ready < 0 then\n"
+         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
+         "      ready = n once(role .. ' ready')\n"
+         "    end\n"
+         "    return\n"
+         "  end\n"
+         "  watch()\n"
+         "  if role == 'host' and n - ready == 60 then\n"
+         "    print('host talks ' .. tostring(TestHook_QueueAction(talker, 137, 0, 0, 0, 'VNTALK', '', 'party member 0')))\n"
+         "  end\n"
+         "end\n";
+}
+
+TEST(SessionPauseDialogProgram, TheHostsDialogShowsOnBothWindowsAndOnlyTheHostsClicksStepIt) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  XServer screens[2];
+  for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TwoMachines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start([](const std::string& role) { return DialogScene(role); }, false, screens));
+  unsigned long windows[2] = {screens[0].FindWindow("Vortan - ", 60000), screens[1].FindWindow("Vortan - ", 60000)};
+  ASSERT_NE(windows[0], 0u) << m.Logs();
+  ASSERT_NE(windows[1], 0u) << m.Logs();
+  ProgramRun* runs[2] = {&m.host(), &m.client()};
+  auto panelShown = [&](int i, bool shown) {
+    ScreenPicture p;
+    return XServer::WaitUntil(
+        [&] {
+          if (!screens[i].Capture(windows[i], p)) return false;
+          const int n = CountNear(p, kPanel, kPanelLeft, kPanelTop, kPanelLeft + 600, kPanelTop + 330, 3);
+          return shown ? n > 60000 : n < 1000;
+        },
+        10000);
+  };
+  // The host's NPC talks to the host's member: the host controls the
+  // dialog, the client watches it; both panels show her first line and
+  // its two replies.
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host talks true", 90000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host panel true control true", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client panel true control false", 30000)) << m.Logs();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "host" : "client");
+    const std::string role = i == 0 ? "host" : "client";
+    // The panel's text (its print ends with the colour's close and "]").
+    ASSERT_TRUE(runs[i]->WaitForLog("Well met, traveller. The forge is cold today.^-]", 10000)) << m.Logs();
+    ASSERT_TRUE(runs[i]->WaitForLog("LPRINT: " + role + " choices [0|", 10000)) << m.Logs();
+    const std::vector<std::string> choices = LinesWith(runs[i]->log(), "LPRINT: " + role + " choices [0|");
+    EXPECT_NE(choices.back().find("Tell me of the forge."), std::string::npos) << m.Logs();
+    EXPECT_TRUE(panelShown(i, true)) << m.Logs();
+  }
+
+  // The client's click on "Tell me of the forge." steps nothing anywhere.
+  const size_t hostMark = m.host().log().size(), clientMark = m.client().log().size();
+  ASSERT_TRUE(screens[1].Click(windows[1], kReplyX, ReplyY(2)));
+  ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "Dialog reply 1 clicked on a watching machine: not taken", 10000))
+      << m.Logs();
+  m.client().WaitForLogAfter(m.client().log().size(), "\x7f", 2000);
+  for (ProgramRun* r : runs) EXPECT_EQ(r->log().find("It burns again", hostMark), std::string::npos) << m.Logs();
+  EXPECT_EQ(m.client().log().find("It burns again", clientMark), std::string::npos) << m.Logs();
+  EXPECT_EQ(m.host().log().find("Dialog reply", hostMark), std::string::npos) << m.Logs();
+
+  // The host's click on it takes both machines to her second line.
+  ASSERT_TRUE(screens[0].Click(windows[0], kReplyX, ReplyY(2)));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "host" : "client");
+    ASSERT_TRUE(runs[i]->WaitForLog("It burns again when the ore comes.^-]", 20000)) << m.Logs();
+    ASSERT_TRUE(runs[i]->WaitForLog("Show me where it stands.", 10000)) << m.Logs();
+  }
+  // Its one reply, the host's click, ends the dialog on both.
+  const size_t marks[2] = {m.host().log().size(), m.client().log().size()};
+  ASSERT_TRUE(screens[0].Click(windows[0], kReplyX, ReplyY(1)));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "host" : "client");
+    const std::string role = i == 0 ? "host" : "client";
+    ASSERT_TRUE(runs[i]->WaitForLogAfter(marks[i], "LPRINT: " + role + " panel false", 20000)) << m.Logs();
+    EXPECT_TRUE(panelShown(i, false)) << m.Logs();
+  }
 }
 
 }  // namespace
