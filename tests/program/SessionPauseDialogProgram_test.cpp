@@ -1,4 +1,4 @@
-// Whole program, two machines with windows of their own: the client's pause key is a request that the host answers before either clock stops, with the pausing permission taken away the key only shows the refusal; a dialog of the host's shows on both windows and only the host's clicks step it.
+// Whole program, two machines with windows of their own: the client's pause key is a request that the host answers before either clock stops, with the pausing permission taken away the key only shows the refusal in the client's window; a dialog of the host's shows on both windows and only the host's clicks step it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,6 +91,19 @@ std::vector<Mark> Marks(const std::string& log, const std::string& role, size_t 
   return out;
 }
 
+// The red ink (every other point) of the world screen's message box, the
+// strip 0..1023 x 588..707 of the 1024 x 768 window: the pause lines and
+// the refusal are red.
+int BoxRedInk(const ScreenPicture& p) {
+  int ink = 0;
+  for (int y = 588; y < 708 && y < p.height; y += 2)
+    for (int x = 0; x < 1024 && x < p.width; x += 2) {
+      const uint32_t c = p.At(x, y);
+      ink += (c >> 16 & 0xFF) > 0x80 && (c >> 8 & 0xFF) < 0x40 && (c & 0xFF) < 0x40;
+    }
+  return ink;
+}
+
 TEST(SessionPauseDialogProgram, TheClientsPauseKeyWaitsForTheHostAndWithoutThePermissionOnlyShowsTheRefusal) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
@@ -138,10 +151,17 @@ TEST(SessionPauseDialogProgram, TheClientsPauseKeyWaitsForTheHostAndWithoutThePe
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host locks the pause", 30000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client may pause false", 30000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client paused false", 10000)) << m.Logs();
+  ScreenPicture before, after;
+  ASSERT_TRUE(screens[1].Capture(client, before));
   const size_t hostMark = m.host().log().size(), clientMark = m.client().log().size();
   ASSERT_TRUE(screens[1].KeyDown(client, "space"));
   ASSERT_TRUE(screens[1].KeyUp(client, "space"));
   ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "You may not pause now.", 10000)) << m.Logs();
+  // The client's window shows one red line more in its message box.
+  const int inkBefore = BoxRedInk(before);
+  EXPECT_TRUE(XServer::WaitUntil([&] { return screens[1].Capture(client, after) && BoxRedInk(after) > inkBefore + 80; },
+                                 10000))
+      << inkBefore << " -> " << BoxRedInk(after);
   // Twenty frames on, nothing has paused anywhere.
   const size_t refused = m.client().log().find("You may not pause now.", clientMark);
   ASSERT_TRUE(m.client().WaitForLogAfter(refused, "LPRINT: client clock false", 10000)) << m.Logs();
@@ -255,7 +275,7 @@ TEST(SessionPauseDialogProgram, TheHostsDialogShowsOnBothWindowsAndOnlyTheHostsC
   ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "Dialog reply 1 clicked on a watching machine: not taken", 10000))
       << m.Logs();
   m.client().WaitForLogAfter(m.client().log().size(), "\x7f", 2000);
-  for (ProgramRun* r : runs) EXPECT_EQ(r->log().find("It burns again", hostMark), std::string::npos) << m.Logs();
+  EXPECT_EQ(m.host().log().find("It burns again", hostMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.client().log().find("It burns again", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.host().log().find("Dialog reply", hostMark), std::string::npos) << m.Logs();
 
