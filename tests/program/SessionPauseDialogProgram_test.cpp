@@ -17,7 +17,7 @@ constexpr int kPausePort = 47681;
 // Both machines build the played travel world and join; the host gives the
 // client's slot the pausing permission. Each logs its clock every ten
 // frames and whenever its pause changes ("ROLE clock|paused STATE" after a
-// "World time" line). At frame 60 the host stops answering for three
+// "World time" line). At frame 60 the host stops answering for five
 // seconds ("host busy"): the client's request waits for it. Once the
 // host has been paused by the request for 90 frames it resumes, then takes
 // the pausing permission from the client's slot ("host locks the pause");
@@ -56,7 +56,7 @@ std::string PauseScene(const std::string& role) {
          "  if k == 60 then\n"
          "    print('host busy')\n"
          "    local t = TestHook_SteadyMilliseconds()\n"
-         "    while TestHook_SteadyMilliseconds() - t < 3000 do end\n"
+         "    while TestHook_SteadyMilliseconds() - t < 5000 do end\n"
          "    print('host free')\n"
          "  end\n"
          "  if paused and pausedAt < 0 then pausedAt = k end\n"
