@@ -76,7 +76,7 @@ int32_t FindCreatureWithDialog(const CGameArea& area, const CGameSprite& from, c
 // for the alternate, else its own) runs with the player character as talker.
 bool StartWorldDialog(CGameSprite* pc, CGameSprite* other, uint8_t byOther, uint8_t alternate, const CString& name,
                       int32_t sessionArg, int32_t talkerValue) {
-  (void)byOther, (void)sessionArg, (void)talkerValue;
+  (void)byOther, (void)sessionArg;
   if (pc == nullptr || other == nullptr || RunningSlot() != nullptr) return false;
   const CString dialog = !name.IsEmpty() ? name : alternate ? other->m_interactionDialogResRef : other->m_dialogResRef;
   CDialogSession& session = vortan::WorldScreenDialogSession();
@@ -84,6 +84,13 @@ bool StartWorldDialog(CGameSprite* pc, CGameSprite* other, uint8_t byOther, uint
   if (session.m_states.empty()) return false;
   session.m_bTalkerControlledHere = 1;
   RunningSlot() = &session;
+  // The other machines take up the same conversation before its first
+  // state reaches them; here it runs already (a copy run later would
+  // bring an ended conversation back).
+  if (CNetMessageQueue* q = vortan::CurrentGameServices().queue)
+    q->RouteByOwner(std::make_unique<CNetMessageSetDialog>(CString(CResRef(dialog).ToString()), other->m_id, pc->m_id,
+                                                           pc->m_id, uint32_t(talkerValue)),
+                    false, true);
   if (!session.StartAtFirstState(other)) {
     RunningSlot() = nullptr;
     session.Reset();

@@ -9,6 +9,7 @@
 #include "game/TransitionsTestHooks.h"
 #include "game/SaveGameTestHooks.h"
 #include "game/SessionJoinTestHooks.h"
+#include "game/SessionDialogTestHooks.h"
 #include "game/WorldStateTestHooks.h"
 #include "game/GameServices.h"
 
@@ -173,6 +174,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterRestTestHooks(L);
   RegisterWorldEventTestHooks(L);
   RegisterTransitionTestHooks(L);
+  RegisterSessionDialogTestHooks(L);
   RegisterMapTravelTestHooks(L);
   RegisterScriptTestHooks(L);
 }

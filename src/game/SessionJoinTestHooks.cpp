@@ -66,6 +66,14 @@ int SetSessionPermission(lua_State* L) {
   return 0;
 }
 
+// Whether this machine's player holds a session permission, as the host last told it.
+int HasPermission(lua_State* L) {
+  const int32_t kind = int32_t(luaL_checkinteger(L, 1));
+  const CMerGame* game = vortan::CurrentGameServices().game;
+  lua_pushboolean(L, game != nullptr && kind >= 0 && kind < 8 && game->m_permissions.m_granted[kind] ? 1 : 0);
+  return 1;
+}
+
 int SetImportCharacter(lua_State* L) {
   const int32_t mode = int32_t(luaL_checkinteger(L, 1));
   if (CMerGame* game = vortan::CurrentGameServices().game) game->m_sessionSettings.SetImportCharacter(mode);
@@ -208,6 +216,7 @@ void RegisterSessionJoinTestHooks(lua_State* L) {
   lua_register(L, "TestHook_SessionSettingsText", SessionSettingsText);
   lua_register(L, "TestHook_SessionPlayerCount", SessionPlayerCount);
   lua_register(L, "TestHook_SetSessionPermission", SetSessionPermission);
+  lua_register(L, "TestHook_HasPermission", HasPermission);
   lua_register(L, "TestHook_SetImportCharacter", SetImportCharacter);
   lua_register(L, "TestHook_ShareParty", ShareParty);
   lua_register(L, "TestHook_CharacterSlotsText", CharacterSlotsText);

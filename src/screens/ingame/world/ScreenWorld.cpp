@@ -10,6 +10,7 @@
 
 #include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
+#include "ai/DialogSession.h"
 #include "area/GameArea.h"
 #include "creature/CombatMessages.h"
 #include "creature/GameSprite.h"
@@ -18,6 +19,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/messages/DialogPanelMessages.h"
 #include "net/messages/NetMessageQueue.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
@@ -274,16 +276,26 @@ bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGame
   if (m_world.RefusesDialog(playerCharacter, other, byOther, alternate)) return false;
   m_world.SetDialogTokens(playerCharacter);
   m_world.RecordDialogView();
+  // The other machines take up the dialog's mode, and open their panels,
+  // before the conversation's first state reaches them: the start below
+  // sends it. A start refused for want of a party is told to nobody, one
+  // refused while another dialog runs neither (that one goes on).
+  const bool announced = playerCharacter != nullptr && other != nullptr && vortan::RunningDialogSession() == nullptr;
+  if (announced) m_world.EnterDialogMode(playerCharacter);
   // The dialog engine loads and opens the conversation; the screen's panel
   // state follows its answer.
-  if (!IWorldMessages::StartDialog(playerCharacter, other, byOther, alternate, name, sessionArg, talkerValue))
+  if (!IWorldMessages::StartDialog(playerCharacter, other, byOther, alternate, name, sessionArg, talkerValue)) {
+    // Nothing started: the others leave the mode again.
+    if (announced)
+      if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue)
+        queue->Add(std::make_unique<CNetMessageEndDialog>(0, -1, -1));
     return false;
+  }
   m_world.m_dialogParticipants.clear();
   m_world.m_bDialogStepped = 0;
   m_world.m_nChosenReply = -1;
   // In a session the machine of the party member's player controls it.
   m_world.m_bInControlOfDialog = playerCharacter == nullptr || playerCharacter->IsControlledHere() ? 1 : 0;
-  m_world.EnterDialogMode(playerCharacter);
   m_world.AdjustDialogHeight();
   return true;
 }

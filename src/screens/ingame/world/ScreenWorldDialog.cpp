@@ -13,6 +13,7 @@
 #include "rules/tables/CGameRules.h"
 #include "creature/GameSprite.h"
 #include "framework/core/CTalkTable.h"
+#include "framework/core/Log.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
@@ -100,13 +101,20 @@ void CScreenWorld::SetDialogTokens(CGameSprite* pc) {
 void CScreenWorld::OnDialogReplyClick(int32_t reply) {
   Record("OnDialogReplyClick", reply);
   m_nChosenReply = reply;
-  if (m_bInControlOfDialog == 0) return;
+  if (m_bInControlOfDialog == 0) {
+    // Another player's machine runs this conversation: the choice stays here.
+    vortan::LogInfo("Dialog reply %d clicked on a watching machine: not taken", reply);
+    return;
+  }
   if (CDialogSession* session = vortan::RunningDialogSession()) session->ChooseReply(reply);
 }
 
 void CScreenWorld::StepDialog() {
   Record("StepDialog");
-  if (vortan::SessionActive(vortan::CurrentGameServices()) && m_bInControlOfDialog == 0) return;
+  if (vortan::SessionActive(vortan::CurrentGameServices()) && m_bInControlOfDialog == 0) {
+    vortan::LogInfo("Dialog step on a watching machine: not taken");
+    return;
+  }
   m_bDialogStepped = 1;
   CDialogSession* session = vortan::RunningDialogSession();
   if (session == nullptr) return;
@@ -218,8 +226,9 @@ void ReceiveDialogByte(const CNetMessageSetWorldDialogByte& message) {
 // for both its participants; the host notes the dialog's owner; this
 // machine follows in the watched mode, or
 // in the controlling mode when the speaker is its own player's, with the
-// world stopped. The panel opens here only for the speaker's own player
-// (or when another screen shows: the world comes back with the panel).
+// world stopped. The panel opens on every machine: the watching players
+// read the conversation there, and their clicks stay their own (the reply
+// and step handlers refuse them).
 void ReceiveDialogMode(const CNetMessageStartDialogMode& message) {
   CScreenWorld* world = g_dialogWorld;
   CMerGame* game = vortan::GetGame();
@@ -246,11 +255,11 @@ void ReceiveDialogMode(const CNetMessageStartDialogMode& message) {
   game->SetInteractionMode(local ? CMerGame::kModeDialog : CMerGame::kModeWatchedDialog);
   vortan::ScreenHost* host = vortan::GetScreenHost();
   const bool worldShown = host == nullptr || host->ActiveEngine() == world;
-  // An open panel holds a pausing dialog's world by itself.
-  if (!worldShown || local) {
-    world->StopContainer();
-    world->AdjustDialogHeight();
-  } else if (world->m_bDialogUnpaused == 0 && world->m_bHeldByWatchedDialog == 0) {
+  world->StopContainer();
+  world->AdjustDialogHeight();
+  // The controller's panel holds a pausing dialog's world by itself; a
+  // watcher's world waits here until the end arrives.
+  if (!local && worldShown && world->m_bDialogUnpaused == 0 && world->m_bHeldByWatchedDialog == 0) {
     game->m_worldTimer.StopTime();
     world->m_bHeldByWatchedDialog = 1;
   }
@@ -272,17 +281,17 @@ void ReceiveDialogEnd(const CNetMessageEndDialog&) {
     session->ClearReplyState();
     vortan::SetRunningDialogSession(nullptr);
   }
+  CMerGame* game = vortan::GetGame();
+  if (game != nullptr && g_dialogWorld->m_bHeldByWatchedDialog != 0) {
+    g_dialogWorld->m_bHeldByWatchedDialog = 0;
+    game->m_worldTimer.StartTime();
+  }
   if (g_dialogWorld->m_bDialogOpen != 0) {
     vortan::WorldMessages().EndDialog(1, 1);
     return;
   }
-  // Watched without the panel: the world goes on and the mode ends here too.
-  CMerGame* game = vortan::GetGame();
+  // Without the panel the mode ends here too.
   if (game == nullptr) return;
-  if (g_dialogWorld->m_bHeldByWatchedDialog != 0) {
-    g_dialogWorld->m_bHeldByWatchedDialog = 0;
-    game->m_worldTimer.StartTime();
-  }
   if (game->m_nInteractionMode == CMerGame::kModeDialog || game->m_nInteractionMode == CMerGame::kModeWatchedDialog) {
     game->SetInteractionMode(CMerGame::kModeNormal);
     g_dialogWorld->NoteDialogEnded();

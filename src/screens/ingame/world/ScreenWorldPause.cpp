@@ -98,6 +98,8 @@ int32_t CScreenWorld::TogglePauseGame(uint8_t byUser, uint8_t broadcast, int32_t
       p.byUser = byUser;
       p.paused = m_bPaused ? 0 : 1;
       s.handler->SendPausePacket(vortan::kPauseRequestSubtype, vortan::BuildPauseRequest(p));
+      // This machine's clock goes on until the host's answer arrives.
+      vortan::LogInfo("Pause: the host is asked to %s", p.paused != 0 ? "pause" : "resume");
     }
     return 1;
   }
@@ -162,6 +164,8 @@ bool CScreenWorld::OnPauseStatePacket(int32_t senderPlayerId, const uint8_t* pay
     vortan::LogWarn("pause state from player %d, who is not the host; dropped", senderPlayerId);
     return false;
   }
+  if (p.show != 0)
+    vortan::LogInfo("Pause: the host's state %s, asked by player %u", p.paused != 0 ? "paused" : "running", p.requester);
   m_bHardPaused = p.hardPaused;
   m_bPauseLocked = p.lock;
   const bool wanted = p.paused != 0;
@@ -212,7 +216,10 @@ bool CScreenWorld::OnPauseRequestPacket(int32_t senderPlayerId, const uint8_t* p
     vortan::LogInfo("pause request from player %d %s: refused", senderPlayerId, refusal);
     return false;
   }
-  if ((p.paused != 0) != m_bPaused) TogglePauseGame(p.byUser, 1, senderPlayerId, 1, 0);
+  if ((p.paused != 0) != m_bPaused) {
+    vortan::LogInfo("pause request from player %d to %s: taken", senderPlayerId, p.paused != 0 ? "pause" : "resume");
+    TogglePauseGame(p.byUser, 1, senderPlayerId, 1, 0);
+  }
   return true;
 }
 

@@ -165,9 +165,46 @@ TEST(WorldDialogPanel, TheOtherMachinesAreToldThePauseRuleTheModeAndTheEnd) {
   }
 }
 
+// The other machines take up the dialog's mode before its first state
+// reaches them, and leave it again when nothing starts; a start refused
+// while another dialog runs tells them nothing (that one goes on there).
+TEST(WorldDialogPanel, TheModeGoesOutBeforeTheFirstStateAndAFailedStartEndsIt) {
+  PanelWorld w;
+  static const CNetMessageQueue* queue = nullptr;
+  static bool modeFirst = false;
+  queue = &w.queue;
+  WorldDialogStarterSlot() = [](CGameSprite*, CGameSprite*, uint8_t, uint8_t, const CString&, int32_t, int32_t) {
+    modeFirst = Posted<CNetMessageStartDialogMode>(*queue) != nullptr;
+    return true;
+  };
+  ASSERT_TRUE(w.Start(0));
+  EXPECT_TRUE(modeFirst);
+  WorldMessages().EndDialog(0, 0);
+  w.queue.m_queued.clear();
+
+  WorldDialogStarterSlot() = [](CGameSprite*, CGameSprite*, uint8_t, uint8_t, const CString&, int32_t, int32_t) {
+    return false;
+  };
+  EXPECT_FALSE(w.Start(0));
+  EXPECT_NE(Posted<CNetMessageStartDialogMode>(w.queue), nullptr);
+  const auto* end = Posted<CNetMessageEndDialog>(w.queue);
+  ASSERT_NE(end, nullptr) << "the others are told that nothing started";
+  EXPECT_EQ(end->m_stepped, 0);
+  EXPECT_EQ(w.world.m_bDialogOpen, 0);
+  w.queue.m_queued.clear();
+
+  CDialogSession running;
+  SetRunningDialogSession(&running);
+  EXPECT_FALSE(w.Start(0));
+  SetRunningDialogSession(nullptr);
+  EXPECT_EQ(Posted<CNetMessageStartDialogMode>(w.queue), nullptr);
+  EXPECT_EQ(Posted<CNetMessageEndDialog>(w.queue), nullptr);
+  queue = nullptr;
+}
+
 // A machine that watches another's dialog: the received flag; the watched
-// mode with the world held but the panel shut; the end lets the world go
-// without telling anybody again. The speaker's own machine takes the
+// mode with the world held and the panel open for reading; the end closes
+// it and lets the world go without telling anybody again. The speaker's own machine takes the
 // controlling mode and the panel. The messages keep their fields on the
 // wire.
 TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
@@ -192,9 +229,9 @@ TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
   wire(CNetMessageStartDialogMode(w.pc->m_id, w.pc->m_id), mode);
   EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeWatchedDialog);
   EXPECT_EQ(w.world.m_bInControlOfDialog, 0);
-  EXPECT_EQ(w.world.m_bDialogOpen, 0);
+  EXPECT_EQ(w.world.m_bDialogOpen, 1);
   EXPECT_EQ(w.game->m_worldTimer.m_active, 0) << "a pausing dialog holds the world";
-  EXPECT_EQ(w.menus.stack, std::vector<std::string>{"WORLD_ACTIONBAR"});
+  EXPECT_EQ(w.menus.stack, std::vector<std::string>{"WORLD_DIALOG"});
   // The message window gets an empty line and the ground items close.
   ASSERT_FALSE(w.world.m_coloredLines.empty());
   EXPECT_EQ(w.world.m_coloredLines.back().name + w.world.m_coloredLines.back().text, "");
@@ -206,6 +243,8 @@ TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
   EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeNormal);
   EXPECT_EQ(w.game->m_worldTimer.m_active, 1);
   EXPECT_EQ(w.world.m_nDialogEndCountdown, 50);
+  EXPECT_EQ(w.world.m_bDialogOpen, 0);
+  EXPECT_EQ(w.menus.stack, std::vector<std::string>{"WORLD_ACTIONBAR"});
   EXPECT_EQ(Posted<CNetMessageEndDialog>(w.queue), nullptr);
 
   // An unpaused dialog leaves the world running.
