@@ -10,6 +10,7 @@
 #include "framework/core/Version.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/session/ApplicationId.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
 #include "render/image/VideoHelpers.h"
@@ -145,7 +146,10 @@ void CScreenConnection::PrepareSessionData() {
     GetOptionString("Multiplayer", "Session Name", "", name, sizeof name);
     vortan::world::SetGlobalString("connectionSessionNameEdit", name);
   }
-  if (session != nullptr) session->m_sGameType = GameTypeText(vortan::EngineMode(), Links().game);
+  if (session != nullptr) {
+    session->SetApplicationId(vortan::kApplicationId.data());
+    session->m_sGameType = GameTypeText(vortan::EngineMode(), Links().game);
+  }
 }
 
 void CScreenConnection::OnLeftButtonDown(int32_t, int32_t) {
