@@ -223,8 +223,13 @@ bool CScreenConnection::RunDeferredCommand() {
       }
       break;
     case kWaitForSession: {
+      // A connection the transport has already given up (an address that
+      // does not resolve) goes on to the join too, whose attempt then ends
+      // with the failure popup instead of waiting here for ever.
       CMultiplayerSession* session = Session();
-      ScheduleCommand(session != nullptr && session->m_bSessionActive != 0 ? kJoinSession : kWaitForSession, 1);
+      const bool lost = session != nullptr && session->Transport().m_nState == DPWrapper::kDisconnected;
+      ScheduleCommand(session != nullptr && (session->m_bSessionActive != 0 || lost) ? kJoinSession : kWaitForSession,
+                      1);
       break;
     }
     default:
