@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "framework/core/AppHost.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Version.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/NetMessages.h"
 #include "net/session/ApplicationId.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
@@ -81,6 +83,8 @@ constexpr int32_t kPrintScreenKey = 0x40000046;
 constexpr int32_t kEscapeKey = 27;
 constexpr int32_t kLobbyProviderType = 1;
 constexpr int32_t kTcpIpProviderType = 8;
+// The host's entry among the message handler's last-heard times.
+constexpr int32_t kHostHeardSlot = 0;
 
 const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 
@@ -255,6 +259,9 @@ void CScreenConnection::JoinGame() {
   CMultiplayerSession* session = Session();
   if (session != nullptr && !session->Join(false)) vortan::LogWarn("connection screen: the lobby cannot list its games");
   ScheduleCommand(kWaitForSession, 1);
+  // The application's lobby time-out counts the host's silence from here.
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler)
+    handler->m_lastHeard[kHostHeardSlot] = vortan::ClockMilliseconds();
 }
 
 void CScreenConnection::SelectServiceProvider(int32_t n) {

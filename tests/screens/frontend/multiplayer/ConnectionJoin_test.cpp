@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Clock.h"
 #include "framework/core/Options.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/NetMessages.h"
 #include "net/transport/SessionList.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -195,6 +197,26 @@ TEST(ConnectionJoin, AnAddressThatCannotBeReachedEndsOnTheFailurePopup) {
     EXPECT_FALSE(f.connection.m_bJoinPending);
     EXPECT_EQ(f.session.m_bSessionActive, 0);
     RemoveOption("Multiplayer", "TCP/IP Address");
+  }
+}
+
+// Joining through the lobby provider starts the host's silence count;
+// over TCP/IP the join has not begun yet and nothing is stamped.
+TEST(ConnectionJoin, AJoinOverTheLobbyStampsTheHostsLastHeardTime) {
+  for (const int32_t protocol : {1, 2}) {
+    SCOPED_TRACE(protocol);
+    JoinFixture f;
+    CNetMessageHandler handler;
+    f.services.handler = &handler;
+    SetGameServicesForTest(&f.services);
+    ManualClock clock;
+    clock.now = 70000;
+    SetClock(&clock);
+    f.connection.m_nProtocol = protocol;
+    f.connection.JoinGame();
+    SetClock(nullptr);
+    EXPECT_EQ(handler.m_lastHeard[0], protocol == 1 ? 70000u : 0u);
+    for (int32_t slot = 1; slot < CNetMessageHandler::kSlots; ++slot) EXPECT_EQ(handler.m_lastHeard[slot], 0u);
   }
 }
 
