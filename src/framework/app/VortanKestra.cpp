@@ -149,6 +149,10 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
     if (kind == vortan::ScreenKind::Inventory || kind == vortan::ScreenKind::Store) app.SwitchToWorldScreen();
   };
   m_messageHandler.m_resetProgressScreen = [this] { m_progressArt.m_nState = 0; };
+  // The host's party forming brings a client's pre-game lobby.
+  m_messageHandler.m_fromInGameAnnounced = [this](uint8_t value) {
+    if (m_pMultiPlayer != nullptr) m_pMultiPlayer->OnFromInGame(value);
+  };
   vortan::InstallAppAreaMapScreen();
   // The game's travel packets are received through the handler and its
   // waits run over the session.
