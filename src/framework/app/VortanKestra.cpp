@@ -373,10 +373,13 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
     }
     uint64_t* heard = m_messageHandler.m_lastHeard;
     const bool worldRunning = m_pWorld != nullptr && m_pActiveEngine == m_pWorld && !m_pWorld->IsGameStopped();
-    if (!worldRunning) {
+    // A client in the lobby waits on its host as well (the pre-game lobby
+    // over a silent host would otherwise never end).
+    const bool clientInLobby = !IsHosting() && m_pMultiPlayer != nullptr && m_pActiveEngine == m_pMultiPlayer;
+    if (!worldRunning && !clientInLobby) {
       // Nobody is expected to speak while the game stands still here.
       for (int32_t slot = 0; slot < CNetMessageHandler::kSlots; ++slot) heard[slot] = now;
-    } else if (IsHosting()) {
+    } else if (worldRunning && IsHosting()) {
       for (int32_t slot = 1; slot < CNetMessageHandler::kSlots; ++slot) {
         if (m_pSession->GetPlayerName(slot).empty()) continue;
         if (now > heard[slot] && now - heard[slot] > kSilenceTimeoutMs) m_messageHandler.DropPlayer(m_pSession->GetPlayerName(slot));
@@ -386,6 +389,7 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
                       static_cast<unsigned long long>(now - heard[kHostSlot]));
       if (m_pMultiPlayer != nullptr) {
         m_pMultiPlayer->Logout();
+        if (clientInLobby) m_pMultiPlayer->m_nMode = 0;
         m_pMultiPlayer->PostSessionNotices(0);
       }
       if (m_pConnection != nullptr) {

@@ -255,6 +255,43 @@ TEST_F(AppSessionTest, ClientLeavesWhenTheHostIsSilentTooLong) {
   EXPECT_FALSE(app->IsMultiplayer());
 }
 
+// The lobby on a client times out as the world does: after 15 s without
+// a word from the host it logs out (mode 0) and the connection screen
+// shows the generic message. A host's lobby and a client on another
+// screen of the front end count nothing.
+TEST_F(AppSessionTest, AClientsLobbyLeavesWhenTheHostIsSilentTooLong) {
+  const struct {
+    const char* what;
+    bool hosting;
+    bool inLobby;
+    int leaves;
+  } cases[] = {{"client in the lobby", false, true, 1}, {"host in the lobby", true, true, 0},
+               {"client on the connection screen", false, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();  // a fresh application for each case
+    SetUp();
+    Join(c.hosting);
+    session->names = {{0, "Host"}, {1, "Ann"}};
+    app->m_pMultiPlayer->m_nMode = 1;
+    app->SelectEngine(c.inLobby ? static_cast<CVortanEngine*>(app->m_pMultiPlayer) : app->m_pConnection);
+    clock.now = 15000;
+    app->StepLogic(0, 0, 0, 0, 0);
+    EXPECT_EQ(session->leaves, 0);
+    clock.now = 15001;
+    app->StepLogic(0, 0, 0, 0, 0);
+    EXPECT_EQ(session->leaves, c.leaves);
+    EXPECT_EQ(Count("drop Ann"), 0);
+    if (c.leaves == 1) {
+      EXPECT_EQ(app->m_pActiveEngine, app->m_pConnection);
+      EXPECT_EQ(app->m_pConnection->m_nShownNetworkText, CScreenConnection::kGenericNetworkText);
+      EXPECT_EQ(app->m_pMultiPlayer->m_nMode, 0);
+    } else {
+      EXPECT_EQ(app->m_pMultiPlayer->m_nMode, 1);
+    }
+  }
+}
+
 TEST_F(AppSessionTest, PlayerCallsReachTheHandlerAndSettingsOnlyWhereTheyBelong) {
   CMerGame* game = new CMerGame();
   app->m_pGame = game;
