@@ -143,6 +143,9 @@ class CNetMessageHandler {
   // The world screen becomes the active one (an update request asks it of
   // the inventory and store screens).
   std::function<void()> m_switchToWorldScreen;
+  // A client has taken the host's party-forming value ('l'); the lobby
+  // shows what it means.
+  std::function<void(uint8_t value)> m_fromInGameAnnounced;
   // Per character slot, the player asked for its whole character (0 none).
   int32_t m_nCharacterSlotAskedOf[6] = {};
   // ---- object registration ('O', net/ObjectPackets.cpp) ----

@@ -96,6 +96,7 @@ void CSessionSettings::Reset() {
   m_bDialogActive = m_bStoreActive = 0;
   m_nStoreOwner = 0;
   m_bLobbyHold = 0;
+  m_bAwaitingSettings = 0;
   m_startArea.clear();
   m_saveName.clear();
   m_thirdText.clear();
@@ -448,7 +449,8 @@ std::vector<uint8_t> CSessionSettings::Marshal() {
 
 bool CSessionSettings::Unmarshal(const uint8_t* packet, size_t size) {
   if (packet == nullptr || size < 3 + kRecordSize) return false;
-  m_bAwaitingSettings = 0;
+  // The awaiting mark is this machine's own: the lobby's join
+  // synchronisation clears it once the party is being formed.
   const uint8_t* r = packet + 3;
   CMultiplayerSession* session = vortan::CurrentGameServices().session;
   CMerGame* game = Game();

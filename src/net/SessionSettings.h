@@ -134,8 +134,10 @@ class CSessionSettings {
   uint8_t m_bDialogActive = 0, m_bStoreActive = 0;
   int32_t m_nStoreOwner = 0;
   uint8_t m_bLobbyHold = 0;
-  // Local only: a client that has just joined and has not had the host's
-  // record yet (the lobby keeps its actions off until it comes).
+  // Local only, never carried by the record: a client that has just joined
+  // and has not taken the party over yet. The lobby keeps its actions off
+  // and, once the host's record says the party is being formed, fetches
+  // every character slot and clears it.
   uint8_t m_bAwaitingSettings = 0;
 };
 

@@ -232,9 +232,9 @@ bool CNetMessageHandler::OnSettingsRequest(int32_t slot, const uint8_t* packet, 
       return true;
     }
     if (size != 4) return false;
-    // The screens' part of 'l' (back to the lobby) belongs to the lobby
-    // screen, which reads the from-in-game byte.
+    // The screens' part of 'l' (back to the lobby) belongs to the lobby.
     settings->SetFromInGame(p[0]);
+    if (m_fromInGameAnnounced) m_fromInGameAnnounced(p[0]);
     return true;
   }
   if (!s->m_bHosting || slot < 0 || slot >= kSlots || s->GetPlayerId(slot) == 0) return false;

@@ -150,6 +150,10 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
     if (kind == vortan::ScreenKind::Inventory || kind == vortan::ScreenKind::Store) app.SwitchToWorldScreen();
   };
   m_messageHandler.m_resetProgressScreen = [this] { m_progressArt.m_nState = 0; };
+  // The host's party forming brings a client's pre-game lobby.
+  m_messageHandler.m_fromInGameAnnounced = [this](uint8_t value) {
+    if (m_pMultiPlayer != nullptr) m_pMultiPlayer->OnFromInGame(value);
+  };
   vortan::InstallAppAreaMapScreen();
   // The game's travel packets are received through the handler and its
   // waits run over the session.
@@ -421,6 +425,7 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
                       static_cast<unsigned long long>(now - heard[kHostSlot]));
       if (m_pMultiPlayer != nullptr) {
         m_pMultiPlayer->Logout();
+        if (lobbyCounts) m_pMultiPlayer->m_nMode = 0;
         m_pMultiPlayer->PostSessionNotices(0);
       }
       if (m_pConnection != nullptr) {

@@ -160,6 +160,13 @@ bool CMultiplayerSession::Join(bool hosting) {
   return answer == DPWrapper::kOk || (!hosting && answer == DPWrapper::kPending);
 }
 
+void CMultiplayerSession::SetApplicationId(const uint8_t* id) {
+  if (id == nullptr) return;
+  std::copy(id, id + sizeof m_applicationId, m_applicationId);
+  m_bApplicationIdSet = 1;
+  m_transport.SetApplicationId(m_applicationId);
+}
+
 bool CMultiplayerSession::HostSession() {
   if (!m_bJoined || m_bSessionActive || !m_bNameKnown) return false;
   namespace s = vortan::sessions;

@@ -97,6 +97,9 @@ class CMultiplayerSession {
   void SetMaxPlayers(int32_t n) {
     if (n < 7) m_nMaxPlayers = n;
   }
+  // The program's identifier (16 bytes): a client sends it with its join
+  // and a host takes only joins that carry its own.
+  void SetApplicationId(const uint8_t* id);
 
   // ---- players and slots ----
   virtual int32_t GetPlayerId(int32_t slot) const;
@@ -174,6 +177,8 @@ class CMultiplayerSession {
   // The framework's maximum-player setting and the port a host opens.
   int32_t m_nMaxPlayerSetting = 6;
   int32_t m_nHostPort = 47630;
+  uint8_t m_applicationId[16] = {};
+  uint8_t m_bApplicationIdSet = 0;
 
  private:
   friend class CPlayerQueue;

@@ -228,7 +228,9 @@ void DPWrapper::SendJoinRequest(CTransportPeer* peer) {
   }
   // The answer (accept or refusal) arrives through later services, which
   // the session layer's poll of Open runs every frame.
-  SendControl(peer, BuildBody(kJoinRequest, m_nSessionIndex, name, password, 0));
+  std::vector<uint8_t> request = BuildBody(kJoinRequest, m_nSessionIndex, name, password, 0);
+  request.insert(request.end(), m_applicationId, m_applicationId + kApplicationIdSize);
+  SendControl(peer, std::move(request));
   m_nState = kJoinSent;
 }
 
@@ -256,7 +258,7 @@ void DPWrapper::HandlePacket(CTransportPeer* peer, const CTransportPacket& packe
       return;
     }
     case kJoinRequest:
-      if (body && m_bHosting && peer != nullptr) HandleJoinRequest(peer, bytes);
+      if (body && m_bHosting && peer != nullptr) HandleJoinRequest(peer, bytes, size);
       return;
     case kPlayerInfo: {
       if (!body || !fromHost || !ValidId(id)) return;
@@ -339,9 +341,17 @@ void DPWrapper::HandlePacket(CTransportPeer* peer, const CTransportPacket& packe
   }
 }
 
-void DPWrapper::HandleJoinRequest(CTransportPeer* peer, const uint8_t* body) {
+void DPWrapper::HandleJoinRequest(CTransportPeer* peer, const uint8_t* body, size_t size) {
   // A peer joins once; a repeated request would make it a second record.
   if (FindRecordByPeer(peer) != nullptr) return;
+  // A request without the identifier counts as one of all zeros.
+  uint8_t offered[kApplicationIdSize] = {};
+  if (size >= kJoinRequestSize) std::memcpy(offered, body + kBodyPacketSize, kApplicationIdSize);
+  if (std::memcmp(offered, m_applicationId, kApplicationIdSize) != 0) {
+    vortan::LogWarn("Refused a join from a program with another identifier");
+    RefuseJoin(peer, vortan::control::kRefusedOther);
+    return;
+  }
   int32_t flags = 0;
   std::string password;
   vortan::sessions::GetInt(m_nSessionIndex, "flags", flags);
@@ -525,6 +535,11 @@ void DPWrapper::SetSessionFlags(int32_t session, int32_t flags) {
   if (vortan::sessions::GetInt(session, "flags", current) && current == flags) return;
   vortan::sessions::SetInt(session, "flags", flags);
   if (m_pBackend) m_pBackend->SetOpen((flags & 0x20) == 0);
+}
+
+void DPWrapper::SetApplicationId(const uint8_t* id) {
+  if (id == nullptr) return;
+  std::memcpy(m_applicationId, id, kApplicationIdSize);
 }
 
 void DPWrapper::Reset() {

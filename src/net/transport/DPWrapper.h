@@ -23,6 +23,9 @@ constexpr size_t kTextSize = 64;
 constexpr size_t kBodySize = 136;
 constexpr size_t kBodyPacketSize = 2 + kBodySize;
 constexpr size_t kIdPacketSize = 6;
+// A join request carries the program's 16-byte identifier behind its body.
+constexpr size_t kApplicationIdSize = 16;
+constexpr size_t kJoinRequestSize = kBodyPacketSize + kApplicationIdSize;
 static_assert(kIdOffset == kTypeOffset + 2);
 static_assert(kNameOffset == kIdOffset + 4);
 static_assert(kTextOffset == kNameOffset + kTextSize);
@@ -120,6 +123,9 @@ class DPWrapper {
   int32_t Receive(int32_t& sender, int32_t& receiver, uint8_t* buffer, size_t& size);
   void SetSessionFlags(int32_t session, int32_t flags);
   void Reset();
+  // The identifier this machine's joins carry and its host asks of others
+  // (16 bytes; all zero until set).
+  void SetApplicationId(const uint8_t* id);
 
   // Handling of one event (exposed for the back ends' own tests).
   void HandleEvent(CTransportEvent& event);
@@ -143,7 +149,7 @@ class DPWrapper {
   void HandleGamePacket(CTransportPeer* peer, const CTransportPacket& packet);
   void OnPeerDisconnected(CTransportPeer* peer);
   void SendJoinRequest(CTransportPeer* peer);
-  void HandleJoinRequest(CTransportPeer* peer, const uint8_t* body);
+  void HandleJoinRequest(CTransportPeer* peer, const uint8_t* body, size_t size);
   void AcceptJoin(CTransportPeer* peer);
   void RefuseJoin(CTransportPeer* peer, uint16_t type);
   void SendPlayerList(CTransportPeer* peer);
@@ -162,6 +168,7 @@ class DPWrapper {
 
   std::vector<DPPlayerRecord> m_records;
   std::deque<GamePacket> m_received;
+  uint8_t m_applicationId[vortan::control::kApplicationIdSize] = {};
   std::unique_ptr<CTransportBackend> m_pBackend;
 };
 

@@ -62,7 +62,10 @@ bool CENetPeer::Connect(const char* text) {
     return false;
   }
   m_pPeer = enet_host_connect(m_pHost, &address, CENetBackend::kChannels, 0);
-  return m_pPeer != nullptr;
+  if (m_pPeer == nullptr) return false;
+  enet_peer_timeout(m_pPeer, CENetBackend::kConnectTimeoutLimit, CENetBackend::kConnectTimeoutMinMs,
+                    CENetBackend::kConnectTimeoutMaxMs);
+  return true;
 }
 
 CENetBackend::CENetBackend() {
@@ -86,14 +89,17 @@ CENetPeer* CENetBackend::MakePeer(_ENetPeer* peer) {
 }
 
 void CENetBackend::ApplyPeerTimeout(_ENetPeer* peer) const {
-  if (peer != nullptr && m_nPeerTimeoutMs != 0) enet_peer_timeout(peer, 0, m_nPeerTimeoutMs, m_nPeerTimeoutMs);
+  // Zeros give ENet's own limits back (a joined peer drops the connect
+  // time-out).
+  if (peer != nullptr) enet_peer_timeout(peer, 0, m_nPeerTimeoutMs, m_nPeerTimeoutMs);
 }
 
 void CENetBackend::SetPeerTimeout(uint32_t ms) {
   if (ms == m_nPeerTimeoutMs) return;
   m_nPeerTimeoutMs = ms;
+  // A client's peer is mapped once connected; until then it keeps the
+  // connect time-out.
   for (const auto& entry : m_peers) ApplyPeerTimeout(entry.first);
-  if (m_pClientPeer != nullptr) ApplyPeerTimeout(m_pClientPeer->m_pPeer);
 }
 
 void CENetBackend::Retire(CENetPeer* peer) {
@@ -114,20 +120,24 @@ void CENetBackend::Join(int32_t session, const char* text) {
   std::string name;
   if (!vortan::sessions::GetString(session, "name", name)) {
     vortan::LogWarn("Session %d has no address to join", session);
+    m_bJoinFailed = true;
     return;
   }
   if (m_pHost != nullptr) Close();
   m_pHost = enet_host_create(nullptr, 1, kChannels, 0, 0);
   if (m_pHost == nullptr) {
     vortan::LogWarn("Cannot make a client host for %s", name.c_str());
+    m_bJoinFailed = true;
     return;
   }
   m_pClientPeer = MakePeer(nullptr);
   if (!m_pClientPeer->Connect(name.c_str())) {
-    // No connection under way: the back end is left without a host.
+    // No connection under way: the back end is left without a host, and
+    // the join ends as a lost connection rather than waiting for ever.
     enet_host_destroy(m_pHost);
     m_pHost = nullptr;
     FreeAllPeers();
+    m_bJoinFailed = true;
   }
 }
 
@@ -153,6 +163,12 @@ uint16_t CENetBackend::BoundPort() const { return m_pHost != nullptr ? m_pHost->
 
 bool CENetBackend::Service(CTransportEvent& event) {
   m_retired.clear();
+  if (m_bJoinFailed) {
+    m_bJoinFailed = false;
+    event.m_nKind = CTransportEvent::kDisconnect;
+    event.m_pPeer = nullptr;
+    return true;
+  }
   if (m_pHost == nullptr) return false;
   ENetEvent in{};
   if (enet_host_service(m_pHost, &in, 0) <= 0) return false;
@@ -223,4 +239,5 @@ void CENetBackend::Close() {
   }
   FreeAllPeers();
   m_bHosting = 0;
+  m_bJoinFailed = false;
 }

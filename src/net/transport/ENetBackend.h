@@ -32,8 +32,9 @@ class CENetPeer : public CTransportPeer {
   size_t PeekSize() const override { return m_queue.empty() ? 0 : m_queue.front()->Size(); }
   void Disconnect() override;
   void GetName(char* buffer, size_t size) const override;
-  // Starts a connection with 2 channels to "host[:port]"; false when the
-  // host part cannot be resolved or ENet has no room.
+  // Starts a connection with 2 channels to "host[:port]", bounded by the
+  // connect time-out; false when the host part cannot be resolved or ENet
+  // has no room.
   bool Connect(const char* text);
   void PopFront() {
     if (!m_queue.empty()) m_queue.pop_front();
@@ -56,6 +57,9 @@ class CENetBackend : public CTransportBackend {
  public:
   static constexpr uint32_t kChannels = 2;
   static constexpr uint32_t kCloseDrainMs = 1000;
+  // A join whose host never answers (nothing listens there) gives up after
+  // 5 to 10 s; once connected the peer has the ordinary limits.
+  static constexpr uint32_t kConnectTimeoutLimit = 8, kConnectTimeoutMinMs = 5000, kConnectTimeoutMaxMs = 10000;
   // Initialises ENet and adds the "direct" entry to the session list.
   CENetBackend();
   ~CENetBackend() override;
@@ -93,4 +97,7 @@ class CENetBackend : public CTransportBackend {
   std::vector<std::unique_ptr<CENetPeer>> m_retired;
   bool m_bInitialised = false;
   uint32_t m_nPeerTimeoutMs = 0;
+  // A join that could not even start (no address, a name that does not
+  // resolve): the next service reports it as a lost connection.
+  bool m_bJoinFailed = false;
 };

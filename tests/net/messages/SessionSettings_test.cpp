@@ -212,6 +212,7 @@ TEST(SessionSettings, TheResetSlotsFlagClearsOnceAndShortRecordsChangeNothing) {
   client.settings.m_characterSlotReady[3] = 1;
   client.settings.m_characterSlotStatus[3] = 2;
   client.settings.m_nImportCharacter = 1;
+  client.settings.m_bAwaitingSettings = 1;  // local: no record touches it
   EXPECT_FALSE(client.settings.Unmarshal(record.data(), record.size() - 1));
   EXPECT_EQ(client.settings.m_nImportCharacter, 1);
   ASSERT_TRUE(client.settings.Unmarshal(record.data(), record.size()));
@@ -219,6 +220,9 @@ TEST(SessionSettings, TheResetSlotsFlagClearsOnceAndShortRecordsChangeNothing) {
   EXPECT_EQ(client.settings.m_characterSlotStatus[3], 0);
   EXPECT_EQ(client.settings.m_bResetCharacterSlots, 0);
   EXPECT_EQ(client.settings.m_nImportCharacter, 7);
+  EXPECT_EQ(client.settings.m_bAwaitingSettings, 1);
+  client.settings.Reset();
+  EXPECT_EQ(client.settings.m_bAwaitingSettings, 0);
 }
 
 // Story mode gives 1 whatever the level, nightmare alone 7, a plain level

@@ -122,6 +122,55 @@ TEST(DPWrapper, JoinCheckAcceptsOrRefusesByFlagsAndTheFirst64Characters) {
   }
 }
 
+// The program's identifier rides behind the join request's body; a host
+// takes only its own (a request without one counts as all zeros), before
+// it looks at the password.
+TEST(DPWrapper, AJoinCarriesTheProgramsIdentifierAndTheHostTakesOnlyItsOwn) {
+  std::vector<uint8_t> ours(ctl::kApplicationIdSize), other(ctl::kApplicationIdSize);
+  for (size_t i = 0; i < ours.size(); ++i) ours[i] = uint8_t(0x40 + i);
+  other = ours;
+  other.back() ^= 1;
+  const std::vector<uint8_t> zeros(ctl::kApplicationIdSize, 0), none;
+  const struct {
+    const char* what;
+    const std::vector<uint8_t>* host;  // null: never set
+    const std::vector<uint8_t>* offered;
+    bool accepted;
+  } cases[] = {
+      {"same", &ours, &ours, true},
+      {"last byte differs", &ours, &other, false},
+      {"request without one", &ours, &none, false},
+      {"zeros to a host with one", &ours, &zeros, false},
+      {"one to a host without", nullptr, &ours, false},
+      {"neither has one", nullptr, &none, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Transport t(true, 2, "pw");
+    if (c.host != nullptr) t.dp.SetApplicationId(c.host->data());
+    FakePeer peer;
+    std::vector<uint8_t> request = ctl::BuildBody(ctl::kJoinRequest, 1, "x", "pw", 0);
+    request.insert(request.end(), c.offered->begin(), c.offered->end());
+    t.backend->Queue(CTransportEvent::kConnect, &peer);
+    t.backend->Queue(CTransportEvent::kReceive, &peer, 1, request);
+    t.Pump();
+    EXPECT_EQ(peer.ControlTypes().back(), c.accepted ? ctl::kJoinAccepted : ctl::kRefusedOther);
+    EXPECT_EQ(t.dp.Records().size(), c.accepted ? 2u : 1u);
+  }
+
+  // The client's side: its identifier follows the 138-byte body.
+  Transport client(false);
+  client.dp.SetApplicationId(ours.data());
+  FakePeer host("127.0.0.1");
+  ASSERT_EQ(client.dp.Join(1, "", 1), DPWrapper::kPending);
+  client.backend->Queue(CTransportEvent::kConnect, &host);
+  client.dp.Open(1, 1, "Ana");
+  ASSERT_EQ(host.m_sent.size(), 1u);
+  const std::vector<uint8_t>& sent = host.m_sent[0].bytes;
+  ASSERT_EQ(sent.size(), ctl::kJoinRequestSize);
+  EXPECT_EQ(std::vector<uint8_t>(sent.begin() + ctl::kBodyPacketSize, sent.end()), ours);
+}
+
 TEST(DPWrapper, HostGivesTheLowestFreeIdAndRefusesASeventhPlayer) {
   Transport t(true);
   FakePeer peers[6];

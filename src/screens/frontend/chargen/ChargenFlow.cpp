@@ -11,9 +11,11 @@
 #include "rules/tables/CGameRules.h"
 #include "framework/core/Log.h"
 #include "framework/core/ProcessContext.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PreviousGame.h"
+#include "net/session/MultiplayerSession.h"
 #include "render/image/VideoHelpers.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -860,6 +862,18 @@ void CScreenCreateChar::OnPrerollCancelButtonClick() {
       if (links.start != nullptr) SwitchToEngine(links.start);
       break;
     }
+    case 2: {
+      // Opened from the connection screen for a session's first character:
+      // giving it up leaves the session and goes back there afresh.
+      CMultiplayerSession* session = vortan::CurrentGameServices().session;
+      if (session != nullptr && session->m_bSessionActive != 0) session->Leave(false);
+      if (links.game != nullptr) links.game->DestroyGameWorld();
+      if (CScreenConnection* connection = links.connection) {
+        connection->ResetForEntry();
+        SwitchToEngine(connection);
+      }
+      break;
+    }
     case 3:
       if (CScreenMultiPlayer* lobby = links.multiPlayer) {
         lobby->m_nMode = 1;  // back to the pre-game lobby the slot was left in
@@ -879,8 +893,7 @@ void CScreenCreateChar::OnPrerollCancelButtonClick() {
       if (links.start != nullptr) SwitchToEngine(links.start);
       break;
     default:
-      // The connection screen's own way back (state 2) leaves the session
-      // there; nothing else opens generation from a pre-roll.
+      // Nothing else opens generation from a pre-roll.
       break;
   }
 }

@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "framework/core/AppHost.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Version.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/NetMessages.h"
+#include "net/session/ApplicationId.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
 #include "render/image/VideoHelpers.h"
@@ -80,6 +83,8 @@ constexpr int32_t kPrintScreenKey = 0x40000046;
 constexpr int32_t kEscapeKey = 27;
 constexpr int32_t kLobbyProviderType = 1;
 constexpr int32_t kTcpIpProviderType = 8;
+// The host's entry among the message handler's last-heard times.
+constexpr int32_t kHostHeardSlot = 0;
 
 const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 
@@ -147,7 +152,10 @@ void CScreenConnection::PrepareSessionData() {
     GetOptionString("Multiplayer", "Session Name", "", name, sizeof name);
     vortan::world::SetGlobalString("connectionSessionNameEdit", name);
   }
-  if (session != nullptr) session->m_sGameType = GameTypeText(vortan::EngineMode(), Links().game);
+  if (session != nullptr) {
+    session->SetApplicationId(vortan::kApplicationId.data());
+    session->m_sGameType = GameTypeText(vortan::EngineMode(), Links().game);
+  }
 }
 
 void CScreenConnection::OnLeftButtonDown(int32_t, int32_t) {
@@ -221,8 +229,13 @@ bool CScreenConnection::RunDeferredCommand() {
       }
       break;
     case kWaitForSession: {
+      // A connection the transport has already given up (an address that
+      // does not resolve) goes on to the join too, whose attempt then ends
+      // with the failure popup instead of waiting here for ever.
       CMultiplayerSession* session = Session();
-      ScheduleCommand(session != nullptr && session->m_bSessionActive != 0 ? kJoinSession : kWaitForSession, 1);
+      const bool lost = session != nullptr && session->Transport().m_nState == DPWrapper::kDisconnected;
+      ScheduleCommand(session != nullptr && (session->m_bSessionActive != 0 || lost) ? kJoinSession : kWaitForSession,
+                      1);
       break;
     }
     default:
@@ -253,6 +266,9 @@ void CScreenConnection::JoinGame() {
   CMultiplayerSession* session = Session();
   if (session != nullptr && !session->Join(false)) vortan::LogWarn("connection screen: the lobby cannot list its games");
   ScheduleCommand(kWaitForSession, 1);
+  // The application's lobby time-out counts the host's silence from here.
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler)
+    handler->m_lastHeard[kHostHeardSlot] = vortan::ClockMilliseconds();
 }
 
 void CScreenConnection::SelectServiceProvider(int32_t n) {

@@ -166,6 +166,9 @@ void CScreenConnection::SetPlayerName(const char* text) {
     CMerGame* game = Links().game;
     if (game != nullptr) {
       game->m_sessionSettings.Reset();
+      // Until the lobby has fetched the host's party this client only
+      // watches (the join synchronisation clears the mark).
+      game->m_sessionSettings.m_bAwaitingSettings = 1;
       // The host keeps the list of players whose machines hold the game;
       // this one asks to be taken off it.
       game->m_sessionSettings.SetPlayerLoaded(session->m_nLocalPlayerId, false, true);

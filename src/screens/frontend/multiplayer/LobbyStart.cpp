@@ -482,6 +482,8 @@ void CScreenMultiPlayer::RunJoinSynchronisation() {
     return;
   }
   ShowInMessageBox(kStrJoined);
+  const CString joined = GetStrrefText(kStrJoined);
+  vortan::LogInfo("multiplayer lobby: the party is here: %s", joined.GetString() != nullptr ? joined.GetString() : "");
   session->RefreshPlayers(true);
   settings.SetPlayerLoaded(session->m_nLocalPlayerId, true, true);
 }

@@ -46,6 +46,9 @@ class CScreenMultiPlayer : public CVortanEngine {
   virtual void ClearChatEdit();
   // Non-zero: the notices of an import (the arbitration state is noted).
   virtual void PostSessionNotices(int32_t bImport);
+  // The host's party-forming announcement as a client's screens show it
+  // (the settings hold the value already): 1 brings the pre-game lobby.
+  void OnFromInGame(uint8_t value);
 
   // ---- the button rules (character slot 0..5) ----
   bool SlotHasCharacter(int32_t slot) const;

@@ -14,7 +14,10 @@
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/session/ApplicationId.h"
+#include "net/session/MultiplayerSession.h"
 #include "render/image/VideoHelpers.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
@@ -68,6 +71,9 @@ void CScreenStart::OnActivate() {
   if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->SetMusicDimmed(false);
   // The interface song of the front end starts with its first screen.
   vortan::GetAppHost().CheckInterfaceSong();
+  // Any session started from here joins or hosts as this program.
+  if (CMultiplayerSession* session = vortan::CurrentGameServices().session)
+    session->SetApplicationId(vortan::kApplicationId.data());
   // A command-line session start (hosting or joining) goes to the
   // connection screen in the next logic step, without the logo or a menu;
   // any other command line is forgotten here.

@@ -54,11 +54,12 @@ inline void InstallBaseLua() {
 }
 
 // Hosts on `port` (player `name`), or joins the host at address:port and
-// makes the local player, before `deadline` (microseconds of `now`). 0 when
+// makes the local player (unless `makePlayer` is false: the caller's own
+// registration does it), before `deadline` (microseconds of `now`). 0 when
 // this machine is in the session, else the peer's exit code (a line on
 // standard output says why).
 inline int HostOrJoin(CMultiplayerSession& session, bool hosting, int port, const std::string& name,
-                      const std::string& hostAddress, uint64_t deadline, uint64_t (*now)()) {
+                      const std::string& hostAddress, uint64_t deadline, uint64_t (*now)(), bool makePlayer = true) {
   session.EnumerateProviders();
   if (!session.SelectProvider(0)) return 3;
   session.m_sLocalPlayerName = name;
@@ -95,6 +96,7 @@ inline int HostOrJoin(CMultiplayerSession& session, bool hosting, int port, cons
     session.Update();
     usleep(2000);
   }
+  if (connected && !makePlayer) return 0;
   session.m_bCreatePlayerWanted = 1;
   if (!connected || !session.CreateLocalPlayer(result)) {
     std::printf("failed to join (%d)\n", error);

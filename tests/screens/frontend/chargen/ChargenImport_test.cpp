@@ -300,6 +300,7 @@ TEST(ChargenImport, LeavingThePrerollReleasesTheSlotAndReturnsWhereGenerationCam
     bool released;
   } cases[] = {{1, false, 1, 1, true},
                {1, true, 1, 3, true},
+               {2, false, 1, -1, true},
                {4, false, 1, 1, false},
                {3, false, 0, -1, true},
                {5, false, 0, -1, true}};
@@ -310,9 +311,12 @@ TEST(ChargenImport, LeavingThePrerollReleasesTheSlotAndReturnsWhereGenerationCam
     auto* game = new CountingGame;
     LoadChargenTables(game->m_rules);
     CScreenMultiPlayer lobby;
+    CScreenConnection connection;
+    connection.m_nProtocol = 5;
     ScreenBaseLinks links = GetScreenBaseLinks();
     links.game = game;
     links.multiPlayer = &lobby;
+    links.connection = &connection;
     SetScreenBaseLinks(links);
     CMultiplayerSession session;
     session.m_bSessionActive = 1;
@@ -337,18 +341,24 @@ TEST(ChargenImport, LeavingThePrerollReleasesTheSlotAndReturnsWhereGenerationCam
     EXPECT_EQ(f.screen.m_nCharacterSlot, -1);
     EXPECT_EQ(f.screen.Creature(), nullptr);
     EXPECT_EQ(game->destroyed, k.destroyed);
-    CVortanEngine* expected = k.state == 3 ? static_cast<CVortanEngine*>(&lobby)
+    CVortanEngine* expected = k.state == 3   ? static_cast<CVortanEngine*>(&lobby)
                               : k.state == 5 ? static_cast<CVortanEngine*>(&f.createParty)
+                              : k.state == 2 ? static_cast<CVortanEngine*>(&connection)
                                              : &f.start;
     EXPECT_EQ(f.host.active, expected);
     // The lobby comes back as the pre-game lobby, where slots are made.
     EXPECT_EQ(lobby.m_nMode, k.state == 3 ? 1 : 0);
+    // Only the connection screen's own generation leaves the session, and
+    // that screen comes back as from the start screen (protocol 0).
+    EXPECT_EQ(session.m_bSessionActive, k.state == 2 ? 0 : 1);
+    EXPECT_EQ(connection.m_nProtocol, k.state == 2 ? 0 : 5);
     if (k.startMode >= 0) {
       EXPECT_EQ(f.start.m_nEngineState, k.startMode);
     }
     SetGameServicesForTest(nullptr);
     links.game = f.game.get();
     links.multiPlayer = nullptr;
+    links.connection = nullptr;
     SetScreenBaseLinks(links);
     delete game;
   }

@@ -1,14 +1,17 @@
 // The connection screen's join and registration: the password asked per protected session and never kept, the join's outcome, the player-name codes and the deferred commands.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <lua.hpp>
 
 #include <string>
 #include <vector>
 
+#include "framework/core/Clock.h"
 #include "framework/core/Options.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/NetMessages.h"
 #include "net/transport/SessionList.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -16,6 +19,7 @@
 #include "screens/frontend/multiplayer/Connection_local.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "screens/ingame/world/WorldTestSupport.h"
+#include "support/FreeUdpPort.h"
 #include "support/LogCapture.h"
 #include "support/LuaScope.h"
 
@@ -167,6 +171,52 @@ TEST(ConnectionJoin, AFailedJoinShowsItsCodesText) {
     // The screen starts again: its provider wait is back.
     EXPECT_TRUE(f.menus.IsMenuOnStack("CONNECTION_WAITING_FOR_PROVIDER")) << c.code;
     EXPECT_FALSE(f.connection.m_bJoinPending);
+  }
+}
+
+// A join by address over ENet that cannot reach its host ends on the
+// failure popup: a name that does not resolve (the session never becomes
+// active) and a loopback port nobody listens on (the connect time-out).
+TEST(ConnectionJoin, AnAddressThatCannotBeReachedEndsOnTheFailurePopup) {
+  for (const std::string& address : {std::string("nosuch.invalid"), "127.0.0.1:" + std::to_string(FreeLoopbackUdpPort())}) {
+    SCOPED_TRACE(address);
+    JoinFixture f;
+    f.session.EnumerateProviders();
+    ASSERT_TRUE(f.session.SelectProvider(0));
+    f.connection.JoinGameIPAddress(address.c_str());
+    bool shown = false;
+    for (int frame = 0; frame < 6000 && !shown; ++frame) {
+      f.session.Update();
+      f.connection.Draw();
+      f.connection.UpdateLogic();
+      shown = f.menus.IsMenuOnStack("POPUP_INFO");
+      usleep(3000);
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(world::GetGlobalNumber("TEXT_popup_info"), 0xF00366);
+    EXPECT_FALSE(f.connection.m_bJoinPending);
+    EXPECT_EQ(f.session.m_bSessionActive, 0);
+    RemoveOption("Multiplayer", "TCP/IP Address");
+  }
+}
+
+// Joining through the lobby provider starts the host's silence count;
+// over TCP/IP the join has not begun yet and nothing is stamped.
+TEST(ConnectionJoin, AJoinOverTheLobbyStampsTheHostsLastHeardTime) {
+  for (const int32_t protocol : {1, 2}) {
+    SCOPED_TRACE(protocol);
+    JoinFixture f;
+    CNetMessageHandler handler;
+    f.services.handler = &handler;
+    SetGameServicesForTest(&f.services);
+    ManualClock clock;
+    clock.now = 70000;
+    SetClock(&clock);
+    f.connection.m_nProtocol = protocol;
+    f.connection.JoinGame();
+    SetClock(nullptr);
+    EXPECT_EQ(handler.m_lastHeard[0], protocol == 1 ? 70000u : 0u);
+    for (int32_t slot = 1; slot < CNetMessageHandler::kSlots; ++slot) EXPECT_EQ(handler.m_lastHeard[slot], 0u);
   }
 }
 

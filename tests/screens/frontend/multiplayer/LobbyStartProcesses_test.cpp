@@ -64,5 +64,25 @@ TEST(LobbyStartProcesses, ASilentClientHoldsTheHostOnlyForTheClientTimeOut) {
   EXPECT_FALSE(group.WatchdogFired());
 }
 
+// A client joins a game under way whose party is being formed again: its
+// registration marks it as awaiting the host's settings, and its lobby then
+// asks the host for every character slot, shows that the party is here and
+// puts the client on the host's settled list.
+TEST(LobbyStartProcesses, AClientJoiningWhileThePartyIsFormedTakesItOverAndSettles) {
+  SKIP_WITHOUT_NAMESPACES();
+  NetProcesses group;
+  ASSERT_TRUE(group.Open(90000));
+  ASSERT_NE(group.Start(VORTAN_LOBBY_PEER, {"host", "47630", "Hal", "2", "60", "200", "running"}), nullptr);
+  ASSERT_TRUE(group[0].WaitForLog("hosting 47630", 10000)) << group[0].log();
+  ASSERT_NE(group.Start(VORTAN_LOBBY_PEER, {"client", "47630", "P2", "2", "60", "200", "running"}), nullptr);
+  ASSERT_TRUE(group[1].WaitForLog("synchronised ", 60000)) << group[1].log();
+  ASSERT_TRUE(group[0].WaitForLog("settled ", 60000)) << group[0].log();
+  const std::string client = group[1].log();
+  EXPECT_NE(client.find("the party is here: The party has arrived."), std::string::npos) << client;
+  EXPECT_NE(client.find("synchronised party=1,0,0,0,0,0"), std::string::npos) << client;
+  EXPECT_NE(group[0].log().find("settled 1,2"), std::string::npos) << group[0].log();
+  EXPECT_FALSE(group.WatchdogFired());
+}
+
 }  // namespace
 }  // namespace vortan::testing

@@ -1,6 +1,6 @@
 // One machine of the multi-process game-start tests: hosts or joins over ENet, sits in the pre-game lobby and starts the game through the lobby's own start, printing where it ended.
 //
-//   lobby_peer host|client PORT NAME PLAYERS SECONDS [TIMEOUT [silent]]
+//   lobby_peer host|client PORT NAME PLAYERS SECONDS [TIMEOUT [silent|running]]
 //
 // The host makes one ready character per player (character slot i owned by
 // the player of session slot i), hands the party to every client and
@@ -11,6 +11,12 @@
 // answers from then on.
 // Lines: "hosting PORT", "players N", "starting", then
 // "ended world=<0|1> connection=<0|1> party=<ids> session=<0|1> waited=<ms>".
+//
+// With "running" the host's game is under way with its own character in
+// slot 0 and the party being formed again; a client registers through the
+// connection screen's `SetPlayerName`, as a player's join does, and its
+// lobby takes the party over. The host prints "settled <ids>" once every
+// player is on its settled list; the client "synchronised party=<ids>".
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -73,13 +79,83 @@ CGameSprite* MakeCharacter() {
   return c;
 }
 
+// The join into a game under way whose party is being formed (see the
+// head of the file). 0 when this machine's part ended as it should.
+int RunningGame(CMerGame& game, vortan::testing::PeerMachine& machine, CScreenMultiPlayer& lobby, CScreenWorld& world,
+                CScreenConnection& connection, PeerScreens& screens, const vortan::testing::PeerArgs& a,
+                uint64_t deadline) {
+  CMultiplayerSession& session = machine.session;
+  CSessionSettings& settings = game.m_sessionSettings;
+  auto party = [&] {
+    std::string ids;
+    for (int32_t slot = 0; slot < CScreenMultiPlayer::kSlots; ++slot)
+      ids += (slot != 0 ? "," : "") + std::to_string(game.GetPortraitId(slot) != -1 ? 1 : 0);
+    return ids;
+  };
+  if (a.hosting) {
+    machine.AddMember(game, MakeCharacter(), 0, session.m_nLocalPlayerId, nullptr, CPoint(0, 0));
+    settings.m_bFromInGame = 1;
+    settings.SetPlayerLoaded(session.m_nLocalPlayerId, true, false);
+  } else {
+    connection.SetPlayerName(a.name.c_str());
+    // The new game the registration starts has read the override strings
+    // afresh: the lobby's notice gets a text of its own from here on.
+    if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->SetOverrideString(0xF0035E, CString("The party has arrived."));
+    if (screens.active != &lobby) {
+      std::printf("not registered\n");
+      return 6;
+    }
+  }
+  lobby.m_nMode = 1;
+  if (a.hosting) screens.SelectEngine(&lobby);
+  int32_t seen = 1;
+  while (NowUs() < deadline && session.m_bSessionActive && !g_stop && screens.active == &lobby) {
+    session.Update();
+    machine.queue.DispatchIncoming();
+    int32_t count = 0;
+    for (int32_t i = 0; i < CMultiplayerSession::kSlots; ++i) count += session.GetPlayerId(i) != 0;
+    if (a.hosting && count > seen) {
+      // The host tells a newcomer how things stand.
+      machine.handler.SendSessionSettings(std::string());
+    }
+    seen = count;
+    lobby.UpdateLogic();
+    if (a.hosting && count >= a.players) {
+      bool all = true;
+      for (int32_t i = 0; i < CMultiplayerSession::kSlots; ++i)
+        if (session.GetPlayerId(i) != 0 && !settings.IsPlayerLoaded(session.GetPlayerId(i))) all = false;
+      if (all) {
+        std::string ids;
+        for (int32_t player : settings.m_loadedPlayers)
+          if (player != 0) ids += (ids.empty() ? "" : ",") + std::to_string(player);
+        std::printf("settled %s\n", ids.c_str());
+        break;
+      }
+    }
+    if (!a.hosting && settings.m_bAwaitingSettings == 0 && settings.IsPlayerLoaded(session.m_nLocalPlayerId)) {
+      std::printf("synchronised party=%s\n", party().c_str());
+      break;
+    }
+    usleep(2000);
+  }
+  // Both keep the session a moment for the other's last packets.
+  for (int i = 0; i < 500 && !g_stop && session.m_bSessionActive; ++i) {
+    session.Update();
+    machine.queue.DispatchIncoming();
+    usleep(2000);
+  }
+  (void)world;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vortan::testing::PeerArgs a;
-  const char* usage = "lobby_peer host|client PORT NAME PLAYERS SECONDS [TIMEOUT [silent]]";
+  const char* usage = "lobby_peer host|client PORT NAME PLAYERS SECONDS [TIMEOUT [silent|running]]";
   if (!vortan::testing::ReadPeerArgs(argc, argv, usage, a)) return 2;
   const bool silent = argc > 7 && std::strcmp(argv[7], "silent") == 0;
+  const bool running = argc > 7 && std::strcmp(argv[7], "running") == 0;
   setvbuf(stdout, nullptr, _IOLBF, 0);
   signal(SIGTERM, OnStop);
   char folder[] = "/tmp/lobby-peer-XXXXXX";
@@ -120,8 +196,10 @@ int main(int argc, char** argv) {
     vortan::InstallSessionTravel(handler);
     game.m_sessionSettings.Reset();
     const uint64_t deadline = NowUs() + uint64_t(a.seconds) * 1000000;
-    code = vortan::testing::HostOrJoin(session, a.hosting, a.port, a.name, "127.0.0.1", deadline, NowUs);
-    if (code == 0) {
+    code = vortan::testing::HostOrJoin(session, a.hosting, a.port, a.name, "127.0.0.1", deadline, NowUs, !running);
+    if (code == 0 && running) {
+      code = RunningGame(game, machine, lobby, world, connection, screens, a, deadline);
+    } else if (code == 0) {
       handler.ReadClientTimeout();
       // As the application does: the transport keeps a silent peer beyond
       // the session's own time-out, which decides when it is gone.
