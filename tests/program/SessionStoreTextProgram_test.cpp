@@ -1,4 +1,4 @@
-// Whole program, two machines with windows of their own: a client without the store permission is refused the shared store and nothing opens, with it the store opens on both; a text screen opens on both, the host's done alone leaves both waiting, the client's done closes it on both.
+// Whole program, two machines with windows of their own: a client without the store permission is refused the shared store and nothing opens, with it the store opens on both and the customer's Done closes it on both; a text screen opens on both, the host's done alone leaves both waiting, the client's done closes it on both.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +13,8 @@ namespace {
 constexpr int kPort = 47688;
 
 // The demo's menus on the 1024 x 768 window. The store chooser
-// (vgen/storedemo.py): Done at (560, 640), 120 x 40. "CHAPTER" is 600 x 400
+// (vgen/storedemo.py): its first panel button at (20, 640) and Done at
+// (560, 640), 120 x 40 each. "CHAPTER" is 600 x 400
 // centred, at (212, 184): its fill shows alone in its left margin (20 wide)
 // and its Done button is at (340, 340), 200 x 40. The players' wait
 // "CHAPTER_WAITING_FOR_PROVIDER" is 400 x 80 centred, at (312, 344): its
@@ -21,20 +22,24 @@ constexpr int kPort = 47688;
 struct Box {
   int left, top, right, bottom;
 };
-constexpr Box kChooserDone{562, 642, 678, 678};
+constexpr Box kChooserPanel{22, 642, 138, 678};
 constexpr Box kChapterMargin{214, 190, 230, 520};
 constexpr Box kWaitMargin{314, 348, 320, 420};
 constexpr int kChapterDoneX = 212 + 440, kChapterDoneY = 184 + 360;
 constexpr int kStoreDoneX = 620, kStoreDoneY = 660;
 
 // Both machines build the played travel world (members 0 and 1 the host's,
-// 2 "vnjoin3" the client's) and join. Each machine prints the watched menus
+// 2 the client's) and join. The travel area forbids saving, and so a store;
+// the client's copy is cleared of that flag for its store, the host's keeps
+// it, so that the host serves no in-game join (which would take it to the
+// lobby). Each machine prints the watched menus
 // and the session settings whenever they change, and runs each of its
 // commands once when the test has written the command's file into DIR:
 // the client asks for the shop VNSHOP for its own member through the
 // console's action text ("store", "store2"), the host grants the client's
-// slot the store permission ("grant") and starts the text screen DEBUGTXT
-// by a script action of its leader ("text").
+// slot the store permission ("grant"); the client's member asks for the
+// text screen DEBUGTXT by a script action, which the host shows to everyone
+// ("text").
 std::string Scene(const std::string& role, const std::string& dir) {
   return "role = '" + role + "' dir = '" + dir + "'\n" +
          "n = 0 started = false ready = -1 said = {} last = {} done = {}\n"
@@ -108,8 +113,10 @@ class SessionStoreTextProgram : public ::testing::Test {
         },
         ms);
   }
-  // Pixels of the panels' fill in a box of machine i's window; the fill is
-  // the colour of the chapter's margin while it shows.
+  // Pixels of the fill in a box of machine i's window: the colour of the
+  // chooser's panel button, or of the chapter's margin while it shows; a
+  // box counts as shown when a third of it has that colour (a button's
+  // label covers the rest).
   int FillIn(int i, const Box& b) {
     ScreenPicture shown;
     if (!screens[i].Capture(windows[i], shown) || shown.width != 1024) return -1;
@@ -120,7 +127,7 @@ class SessionStoreTextProgram : public ::testing::Test {
     return XServer::WaitUntil(
         [&] {
           const int n = FillIn(i, b);
-          return n >= 0 && (shown ? n > area * 8 / 10 : n < area / 10);
+          return n >= 0 && (shown ? n > area / 3 : n < area / 10);
         },
         ms);
   }
@@ -139,6 +146,7 @@ TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWith
   Command("store");
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client asks for the store", 30000)) << m.Logs();
   EXPECT_TRUE(m.client().WaitForLogAfter(clientMark, "You may not open a store now.", 10000)) << m.Logs();
+  EXPECT_TRUE(m.host().WaitForLogAfter(hostMark, "You may not open a store now.", 10000)) << m.Logs();
   m.host().WaitForLogAfter(m.host().log().size(), "\n", 2000);
   EXPECT_EQ(m.client().log().find("STORE_CHOOSER", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.host().log().find("STORE_CHOOSER", hostMark), std::string::npos) << m.Logs();
@@ -158,20 +166,27 @@ TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWith
   const size_t refusals = m.client().log().find("You may not open a store now.", clientMark);
   Command("store2");
   ASSERT_TRUE(MenusBecome(1, "[STORE_CHOOSER]", 30000)) << m.Logs();
+  EXPECT_TRUE(MenusBecome(0, "[STORE_CHOOSER]", 10000)) << m.Logs();
   EXPECT_EQ(m.client().log().find("You may not open a store now.", refusals + 1), std::string::npos) << m.Logs();
   ScreenPicture shown;
   ASSERT_TRUE(XServer::WaitUntil(
       [&] {
         if (!screens[1].Capture(windows[1], shown) || shown.width != 1024) return false;
-        fill = shown.At(kChooserDone.left + 4, kChooserDone.top + 2);
-        return CountNear(shown, fill, kChooserDone.left, kChooserDone.top, kChooserDone.right, kChooserDone.bottom, 8) >
-               2000;
+        fill = shown.At(80, 645);
+        return CountNear(shown, fill, kChooserPanel.left, kChooserPanel.top, kChooserPanel.right, kChooserPanel.bottom, 8) >
+               1500;
       },
       10000))
       << m.Logs();
-  // The customer's Done leaves it.
+  EXPECT_TRUE(Shows(0, kChooserPanel, true, 10000)) << m.Logs();
+  // The customer's Done leaves it on both machines.
   ASSERT_TRUE(screens[1].Click(windows[1], kStoreDoneX, kStoreDoneY));
   EXPECT_TRUE(MenusBecome(1, "[]", 10000)) << m.Logs();
+  EXPECT_TRUE(MenusBecome(0, "[]", 10000)) << m.Logs();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "host" : "client");
+    EXPECT_TRUE(Shows(i, kChooserPanel, false, 10000)) << m.Logs();
+  }
 }
 
 // Not yet passing: the text screen a script action asks for does not reach
