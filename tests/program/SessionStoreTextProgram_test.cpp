@@ -140,8 +140,8 @@ class SessionStoreTextProgram : public ::testing::Test {
 };
 
 TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWithItTheSharedStoreOpens) {
-  // Without the permission: the refusal's line on the client, and no store
-  // anywhere.
+  // Without the permission: the refusal's line in both message boxes, and
+  // no store anywhere.
   const size_t clientMark = m.client().log().size(), hostMark = m.host().log().size();
   Command("store");
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client asks for the store", 30000)) << m.Logs();
