@@ -142,8 +142,9 @@ bool CNetMessageHandler::SendTextScreenDone() { return Hosting() && SendFamilyPa
 
 bool CNetMessageHandler::OnTextScreen(int32_t slot, const uint8_t* packet, size_t size) {
   std::string name;
-  if (!TakeAnnouncement(slot, packet, size, size > kHeader ? size - kHeader : 1) ||
-      !ReadName(packet, size, name)) {
+  if (!TakeAnnouncement(slot, packet, size, size > kHeader ? size - kHeader : 1)) return false;
+  if (!ReadName(packet, size, name)) {
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "world event t a: the text screen's name is unreadable: dropped");
     return false;
   }
   // An empty name holds nothing to show: the host only waits for our step.

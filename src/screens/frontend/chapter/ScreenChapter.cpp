@@ -83,12 +83,6 @@ int32_t GameVariable(CMerGame& game, const char* name) {
   return v != nullptr ? v->m_intValue : 0;
 }
 
-void PutName(std::vector<uint8_t>& payload, const char* name) {
-  uint8_t field[CResRef::kSize] = {};
-  CResRef(name != nullptr ? name : "").CopyTo(field);
-  payload.insert(payload.end(), field, field + CResRef::kSize);
-}
-
 }  // namespace
 
 CScreenChapter::CScreenChapter() { BuildBasicKeymap(m_keyTable, m_pressedKeys, kBasicKeymapSize); }
@@ -228,7 +222,8 @@ void CScreenChapter::StartTextScreen(const char* name) {
     case 4: m_pNextEngine = static_cast<CVortanEngine*>(Links().movies); break;
     default: m_pNextEngine = static_cast<CVortanEngine*>(Links().world); break;
   }
-  EndText();
+  // A new text is not this player's done: the host waits for that.
+  ReleaseText();
   LoadTextScreen(CResRef(shown));
   ShowTableText(m_nKind == 3 || m_nKind == 4);
 }
@@ -239,7 +234,7 @@ int32_t CScreenChapter::ShowDream(bool room, const char* name) {
   vortan::ScreenHost* host = vortan::GetScreenHost();
   CVortanEngine* active = host != nullptr ? host->ActiveEngine() : nullptr;
   m_pNextEngine = room && active != nullptr && active != this ? active : static_cast<CVortanEngine*>(Links().world);
-  EndText();
+  ReleaseText();
   if (name != nullptr && name[0] != '\0') {
     LoadTextScreen(CResRef(name));
     return ShowTableText(false) ? 1 : 0;
@@ -289,11 +284,10 @@ void CScreenChapter::SetChapterAndShow(int32_t chapter, const char* name) {
 
 void CScreenChapter::ShowTextScreenInGame(const char* name) {
   HoldWorld(kStrTextScreenHeld);
-  if (vortan::SessionActive(vortan::CurrentGameServices())) {
-    std::vector<uint8_t> payload;
-    PutName(payload, name);
-    vortan::SessionWaits().Broadcast('t', 'a', payload);
-  }
+  // The host's announcement in the layout the clients' receiver reads (a
+  // counted name; an empty one only asks for their done).
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->SendTextScreen(name != nullptr ? name : "");
   if (name == nullptr || name[0] == '\0') return;
   StartTextScreen(name);
   SwitchToEngine(this);
@@ -301,11 +295,15 @@ void CScreenChapter::ShowTextScreenInGame(const char* name) {
 
 // ---- ending ----
 
-void CScreenChapter::EndText() {
+void CScreenChapter::ReleaseText() {
   m_textList.clear();
   m_bHasText = false;
   m_sndNarration.Stop();
   m_nNarrationIndex = -1;
+}
+
+void CScreenChapter::EndText() {
+  ReleaseText();
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (vortan::SessionClient(s)) vortan::SessionWaits().SendSync('S', '1');
 }

@@ -41,6 +41,8 @@ class CScreenChapter : public CVortanEngine {
   void OnSwitchAway() override {}                                    // 70
   // Ends the text: releases it and, on a client, tells the host.
   void EndText();
+  // Releases the text and its narration; nothing is told.
+  void ReleaseText();
 
   // Lua-bound.
   virtual bool IsDoneButtonClickable() { return true; }

@@ -34,6 +34,16 @@ void Refuse(const vortan::GameServices& s, uint32_t strref) {
   Post(s, std::make_unique<CNetMessageDisplayText>("", text.GetString() != nullptr ? text.GetString() : "", 0xFF, 0xFF));
 }
 
+// The host keeps which player's customer is in a store (0: a shared store
+// opened for nobody known), so that a player who leaves hands it on; a
+// refusal or the store's end clears it.
+void MarkStore(const vortan::GameServices& s, bool inUse, int32_t user) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr || !vortan::SessionHost(s)) return;
+  game->m_sessionSettings.m_bStoreActive = inUse ? 1 : 0;
+  game->m_sessionSettings.m_nStoreOwner = inUse ? user : 0;
+}
+
 }  // namespace
 
 void CScreenWorld::StartStore(const CResRef& store, int32_t customer, int32_t value1, int32_t value2,
@@ -45,6 +55,7 @@ void CScreenWorld::StartStore(const CResRef& store, int32_t customer, int32_t va
   const bool own = !session || c == nullptr || c->m_remotePlayerId == vortan::LocalPlayerId(s);
   if (session && sendRequest != 0) {
     if (c == nullptr) {
+      MarkStore(s, false, 0);
       Refuse(s, kStrNoStorePermission);
       return;
     }
@@ -52,16 +63,20 @@ void CScreenWorld::StartStore(const CResRef& store, int32_t customer, int32_t va
     if (checkPermission != 0 && game != nullptr && s.session != nullptr) {
       const int32_t slot = s.session->FindPlayerSlot(c->m_remotePlayerId, false);
       if (slot < 0 || !game->m_sessionSettings.GetPermission(slot, kStorePermission)) {
+        MarkStore(s, false, 0);
         Refuse(s, kStrNoStorePermission);
         return;
       }
     }
     uint32_t strref = 0xFFFFFFFFu;
     if (shared != 0 && game != nullptr && !game->CanStartStore(strref)) {
+      MarkStore(s, false, 0);
       Refuse(s, strref);
       return;
     }
   }
+  if (session && c != nullptr && (shared != 0 || own)) MarkStore(s, true, c->m_remotePlayerId);
+  if (session && c == nullptr && sendRequest == 0 && shared != 0) MarkStore(s, true, 0);
   if (sendRequest != 0 && session && (shared != 0 || !own)) {
     CScriptObjectSpec merchantSpec = LiveSpecifier(value1);
     CScriptObjectSpec customerSpec = LiveSpecifier(customer);
@@ -85,6 +100,7 @@ void CScreenWorld::StopStore(uint8_t sendRequest) {
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (sendRequest != 0 && vortan::SessionActive(s)) Post(s, std::make_unique<CNetMessageStopStore>(-1, -1));
   Record("StopStore", sendRequest);
+  MarkStore(s, false, 0);
   if (auto* screen = dynamic_cast<CScreenStore*>(m_pStoreScreen)) screen->CloseStore();
   m_bStoreOwnCustomer = 0;
   m_bStoreShared = 0;

@@ -478,6 +478,38 @@ TEST_F(StoreScreen, TheWorldScreenOpensTheStoreOnItsFirstPanelAndLeavesIt) {
 }
 
 
+TEST_F(StoreScreen, TheHostMarksWhosePlayersCustomerShopsAndARefusalOrTheEndClearsTheMark) {
+  services.SetRole(1);
+  services.session.m_nLocalPlayerId = 1;
+  members[1]->m_remotePlayerId = 2;
+  const CSessionSettings& settings = game->m_sessionSettings;
+  const auto mark = [&] { return std::to_string(settings.m_bStoreActive) + "/" + std::to_string(settings.m_nStoreOwner); };
+  // Another player's customer in a shared store, as its open-store message
+  // asks; the store's end clears the mark.
+  services.world.StartStore(keeper->m_id, members[1]->m_id, CResRef("SHOP"), 0, 1, 1);
+  EXPECT_EQ(mark(), "1/2");
+  services.world.StopStore(0);
+  EXPECT_EQ(mark(), "0/0");
+  // Not shared and not this machine's customer: nothing opens, nothing is marked.
+  services.world.StartStore(keeper->m_id, members[1]->m_id, CResRef("SHOP"), 0, 0, 1);
+  EXPECT_FALSE(screen->IsOpen());
+  EXPECT_EQ(mark(), "0/0");
+  // A shared store for a customer nobody knows is in use by nobody; asking
+  // for one is refused and clears the mark.
+  services.world.StartStore(keeper->m_id, 0x7ABCDEF, CResRef("SHOP"), 0, 1, 1);
+  EXPECT_EQ(mark(), "1/0");
+  services.world.StartStore(keeper->m_id, 0x7ABCDEF, CResRef("SHOP"), 1, 1, 1);
+  EXPECT_EQ(mark(), "0/0");
+  services.world.StopStore(0);
+  // A client keeps no mark of its own.
+  services.SetRole(2);
+  services.world.StartStore(keeper->m_id, members[1]->m_id, CResRef("SHOP"), 0, 1, 1);
+  EXPECT_EQ(mark(), "0/0");
+  services.world.StopStore(0);
+  services.SetRole(0);
+}
+
+
 // ---- services ----
 
 // A temple curing, raising and resurrecting, with rooms of type 3 only.
