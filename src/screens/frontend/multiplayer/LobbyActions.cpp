@@ -1,15 +1,21 @@
 // The lobby's actions: permissions and options, kick and logout, ready, assigning, creating and deleting characters, the party change and the record.
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
+#include "creature/SpritePartyHooks.h"
 #include "framework/core/Log.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
+#include "game/FeedbackMessages.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -275,8 +281,18 @@ void CScreenMultiPlayer::DeleteCharacterNow(int32_t slot) {
   const int32_t id = g->GetCharacterSlotId(slot);
   CGameSprite* c = id != -1 ? vortan::ResolveCreature(id) : nullptr;
   if (c == nullptr) return;
+  // What the member carried leaves with it: its own gold out of the party's
+  // (shown), its items onto the ground where it stands.
+  const uint32_t gold = c->m_baseStats.U32(CCreatureFileHeader::kGold);
+  if (gold != 0) {
+    c->PostMessage(std::make_unique<CNetMessagePartyGold>(-int32_t(std::min<uint32_t>(gold, INT32_MAX)), 1, 1));
+    c->m_baseStats.SetU32(CCreatureFileHeader::kGold, 0);
+  }
+  vortan::DropInventory(*c, false, false);
   // Its portrait position is freed for the slot's next character.
   g->ClearPortraitSlot(slot);
+  if (c->m_pArea != nullptr) c->RemoveFromArea();
+  if (CObjectRegistry::Remove(id) == CObjectRegistry::kFound) delete c;
 }
 
 void CScreenMultiPlayer::OnPortraitButtonClick(int32_t slot) {

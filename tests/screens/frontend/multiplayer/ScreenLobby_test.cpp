@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "area/AreaTestSupport.h"
 #include "creature/CreatureFile.h"
 #include "framework/core/Options.h"
+#include "game/FeedbackMessages.h"
+#include "game/ObjectRegistrySeam.h"
 #include "screens/ScreenMultiPlayer.h"
 #include "screens/ingame/world/WorldTestSupport.h"
 
@@ -250,17 +253,40 @@ TEST(ScreenLobby, ReadyOnlyForOnesOwnSlotWithACharacter) {
   EXPECT_EQ(f.S().m_characterSlotReady[0], 0);
 }
 
+// A deleted member takes its gold out of the party's (shown) and leaves the
+// registry and its area; a member without gold posts no gold message.
 TEST(ScreenLobby, DeletingSlotZeroResetsTheReputation) {
   for (int16_t slot : {0, 1}) {
     Lobby f;
-    f.Character(slot);
+    StubCreature* c = f.Character(slot);
+    const int32_t id = c->m_id;
+    const uint32_t gold = slot == 0 ? 30 : 0;
+    c->m_baseStats.SetU32(CCreatureFileHeader::kGold, gold);
+    // The lobby destroys it: the builder lets it go.
+    for (auto& owned : f.b.owned)
+      if (owned.get() == c) (void)owned.release();
     f.S().m_characterSlotOwner[slot] = 1;
     f.game->m_nReputation = 120;
     f.lobby.m_nModifiedCharacterSlot = slot;
+    f.queue.m_queued.clear();
+    const std::vector<int32_t> before = f.b.Layer(0);
+    ASSERT_EQ(std::count(before.begin(), before.end(), id), 1) << slot;
     f.lobby.OnModifyCharacterDelete();
     EXPECT_EQ(f.S().GetCharacterSlotStatus(slot), 0) << slot;
     EXPECT_EQ(f.game->m_nReputation, slot == 0 ? -1 : 120) << slot;
     EXPECT_EQ(f.game->GetCharacterSlotId(slot), -1) << slot;
+    EXPECT_EQ(ResolveObject(id), nullptr) << slot;
+    const std::vector<int32_t> layer = f.b.Layer(0);
+    EXPECT_EQ(std::count(layer.begin(), layer.end(), id), 0) << slot;
+    int goldMessages = 0;
+    for (const auto& m : f.queue.m_queued)
+      if (const auto* g = dynamic_cast<const CNetMessagePartyGold*>(m.get())) {
+        ++goldMessages;
+        EXPECT_EQ(g->m_amount, -int32_t(gold));
+        EXPECT_EQ(g->m_bAdd, 1);
+        EXPECT_EQ(g->m_bFeedback, 1);
+      }
+    EXPECT_EQ(goldMessages, gold != 0 ? 1 : 0) << slot;
   }
 }
 
