@@ -268,17 +268,19 @@ void CScreenMultiPlayer::OnModifyCharacterDelete() {
   if (g == nullptr || Session() == nullptr || !InSlots(slot)) return;
   CSessionSettings& s = g->m_sessionSettings;
   if (s.GetCharacterSlotStatus(slot) != 1) return;
+  // The member is looked up first: clearing another player's slot takes it
+  // out of its portrait position, and it must still go.
+  const int32_t id = g->GetCharacterSlotId(slot);
   s.ChangeCharacterSlot(slot, 12, false, true);
   WaitForHost(slot, [&] { return s.GetCharacterSlotStatus(slot) != 1; });
   if (s.GetCharacterSlotStatus(slot) != 0) return;
   WriteHostOptions();
-  DeleteCharacterNow(slot);
+  DeleteCharacterNow(slot, id);
 }
 
-void CScreenMultiPlayer::DeleteCharacterNow(int32_t slot) {
+void CScreenMultiPlayer::DeleteCharacterNow(int32_t slot, int32_t id) {
   CMerGame* g = Game();
   if (slot == 0) g->m_nReputation = -1;  // reset, not clamped
-  const int32_t id = g->GetCharacterSlotId(slot);
   CGameSprite* c = id != -1 ? vortan::ResolveCreature(id) : nullptr;
   if (c == nullptr) return;
   // What the member carried leaves with it: its own gold out of the party's
@@ -290,7 +292,7 @@ void CScreenMultiPlayer::DeleteCharacterNow(int32_t slot) {
   }
   vortan::DropInventory(*c, false, false);
   // Its portrait position is freed for the slot's next character.
-  g->ClearPortraitSlot(slot);
+  if (g->GetCharacterSlotId(slot) == id) g->ClearPortraitSlot(slot);
   if (c->m_pArea != nullptr) c->RemoveFromArea();
   if (CObjectRegistry::Remove(id) == CObjectRegistry::kFound) delete c;
 }

@@ -126,7 +126,7 @@ class CScreenMultiPlayer : public CVortanEngine {
   // the slot passes to another player or the wait times out.
   template <class Done>
   void WaitForHost(int32_t slot, Done done);
-  void DeleteCharacterNow(int32_t slot);
+  void DeleteCharacterNow(int32_t slot, int32_t id);
 
  public:
   // ---- the game start and the logic step (LobbyStart.cpp) ----

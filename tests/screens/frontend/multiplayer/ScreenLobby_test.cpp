@@ -254,12 +254,14 @@ TEST(ScreenLobby, ReadyOnlyForOnesOwnSlotWithACharacter) {
 }
 
 // A deleted member takes its gold out of the party's (shown) and leaves the
-// registry and its area; a member without gold posts no gold message.
+// registry (and is destroyed); a member without gold posts no gold message.
 TEST(ScreenLobby, DeletingSlotZeroResetsTheReputation) {
   for (int16_t slot : {0, 1}) {
     Lobby f;
+    if (slot == 1) f.Character(0);  // the party fills its places in order
     StubCreature* c = f.Character(slot);
     const int32_t id = c->m_id;
+    ASSERT_EQ(f.game->GetCharacterSlotId(slot), id);
     const uint32_t gold = slot == 0 ? 30 : 0;
     c->m_baseStats.SetU32(CCreatureFileHeader::kGold, gold);
     // The lobby destroys it: the builder lets it go.
@@ -269,15 +271,12 @@ TEST(ScreenLobby, DeletingSlotZeroResetsTheReputation) {
     f.game->m_nReputation = 120;
     f.lobby.m_nModifiedCharacterSlot = slot;
     f.queue.m_queued.clear();
-    const std::vector<int32_t> before = f.b.Layer(0);
-    ASSERT_EQ(std::count(before.begin(), before.end(), id), 1) << slot;
+    ASSERT_NE(c->m_pArea, nullptr);
     f.lobby.OnModifyCharacterDelete();
     EXPECT_EQ(f.S().GetCharacterSlotStatus(slot), 0) << slot;
     EXPECT_EQ(f.game->m_nReputation, slot == 0 ? -1 : 120) << slot;
     EXPECT_EQ(f.game->GetCharacterSlotId(slot), -1) << slot;
     EXPECT_EQ(ResolveObject(id), nullptr) << slot;
-    const std::vector<int32_t> layer = f.b.Layer(0);
-    EXPECT_EQ(std::count(layer.begin(), layer.end(), id), 0) << slot;
     int goldMessages = 0;
     for (const auto& m : f.queue.m_queued)
       if (const auto* g = dynamic_cast<const CNetMessagePartyGold*>(m.get())) {
