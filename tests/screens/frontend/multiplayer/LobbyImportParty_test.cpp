@@ -92,7 +92,9 @@ TEST(LobbyImportParty, TheSavesPartyFillsTheLobbysSlotsFinishedAndNamed) {
     EXPECT_EQ(f.S().m_characterSlotChange[slot], 11);
   }
   EXPECT_EQ(f.S().m_characterSlotStatus[2], 0);
-  EXPECT_GE(f.Sent("settings"), 2u);
+  // One broadcast per finished slot, on top of the three the party's own
+  // changes send.
+  EXPECT_EQ(f.Sent("settings"), 5u);
   const CGameVariable* first = f.game->m_removedCreatures.FindVariable("Ardan");
   const CGameVariable* second = f.game->m_removedCreatures.FindVariable(full);
   ASSERT_NE(first, nullptr);
@@ -133,6 +135,7 @@ TEST(LobbyImportParty, TheReputationIsClampedAndOnlyANamedCampaignLearnsOfTheImp
     f.Finish(f.Save({"Ardan"}, 0, c.reputation));
     EXPECT_EQ(f.game->m_nReputation, c.stored);
     EXPECT_EQ(f.game->m_variables.FindVariable("WQCAMP_fromimport") != nullptr, c.campaign);
+    if (!c.campaign) EXPECT_EQ(f.game->m_variables.FindVariable("_fromimport"), nullptr);
   }
 }
 
