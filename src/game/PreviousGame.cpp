@@ -212,6 +212,25 @@ int32_t CGameImport::CreatePartyMemberByName(const CString& name) {
   return -1;
 }
 
+int32_t CGameImport::JoinPartyMember(CMerGame& game, int32_t index) {
+  CGameSprite* c = vortan::ResolveCreature(CreatePartyMember(index));
+  if (c == nullptr) return -1;
+  c->m_bInPartyFlag = 1;
+  if (!game.AddCharacterToParty(c->m_id, -1)) {
+    vortan::LogError("Party import: a character cannot join the party");
+    if (CObjectRegistry::Remove(c->m_id) == CObjectRegistry::kFound) delete c;
+    return -1;
+  }
+  return c->m_id;
+}
+
+void CGameImport::ApplyPartyTotals(CMerGame& game) const {
+  game.AddPartyGold(int32_t(m_nPartyGold));
+  game.SetReputation(m_nReputation / 10, 1);
+  if (game.m_bCampaignSet != 0 && !game.m_activeCampaignName.empty())
+    game.SetGlobalVariable((game.m_activeCampaignName + "_fromimport").c_str(), 1);
+}
+
 void CGameImport::ImportVariables(CMerGame& game, bool applyDeaths) {
   C2DATable table;
   vortan::Load2DA(table, CResRef("VARIMPRT"));

@@ -28,6 +28,13 @@ class CGameImport {
   int32_t CreatePartyMemberByName(const CString& name);
   int32_t CreateNonPartyCreature(int32_t index);
   void ImportVariables(CMerGame& game, bool applyDeaths);
+  // Builds party member `index`, marks it imported and adds it to the
+  // game's party: its ID, or -1. A member the party cannot take is deleted.
+  int32_t JoinPartyMember(CMerGame& game, int32_t index);
+  // The party's gold grows by the save's, the save's reputation (kept times
+  // ten) is set clamped, and a named campaign learns that its party came
+  // from an import ("<campaign>_fromimport").
+  void ApplyPartyTotals(CMerGame& game) const;
   void Clear();
 
   uint8_t m_bDeadFlag = 0;

@@ -17,6 +17,7 @@
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/GameRulesSeam.h"
 #include "screens/EngineLinks.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/frontend/chargen/Chargen_local.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
@@ -546,34 +547,43 @@ void CScreenCreateChar::FinishPartyImport() {
   Record("FinishPartyImport");
   ReleaseSprite();
   CScreenCreateParty* party = vortan::GetScreenBaseLinks().createParty;
-  if (!m_pGameImport || party == nullptr) return;
+  if (!m_pGameImport) return;
   // The save's party takes the places of the one the new game started
   // with: added to a full party its members would find no place and be
   // lost.
   CMerGame* game = Game();
   if (game != nullptr && !m_pGameImport->m_partyRecords.empty() &&
       (m_nEngineState == 1 || m_nEngineState == 5 || m_nEngineState == 7) &&
-      game->m_nPartySize > 0) {
+      game->m_nPartySize > 0 && party != nullptr) {
     vortan::LogInfo("Character generation: the imported party replaces the %d members of the new game",
                     int(game->m_nPartySize));
     game->RemovePartyFrom(0);
   }
   switch (m_nEngineState) {
     case 5: case 1:
+      if (party == nullptr) break;
       SwitchToEngine(party);
       party->ApplyImportedParty(*m_pGameImport);
       break;
     case 7:
+      if (party == nullptr) break;
       party->ApplyImportedParty(*m_pGameImport);
       party->OnDoneButtonClick();
       break;
+    case 3:
+      if (CScreenMultiPlayer* lobby = vortan::GetScreenBaseLinks().multiPlayer) {
+        lobby->m_nMode = 1;
+        lobby->PostSessionNotices(1);
+        SwitchToEngine(lobby);
+        lobby->ImportParty(m_pGameImport.get());
+      }
+      break;
     default:
-      // A session's party comes to the lobby by the session's own path,
-      // which does not take a saved game's party yet.
       vortan::LogWarn("Character generation: a saved game's party is not imported in engine state %d",
                       int(m_nEngineState));
       break;
   }
+  if (game != nullptr) game->RebuildPartyList();
 }
 
 void CScreenCreateChar::GetImportableCharacters() {

@@ -19,6 +19,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/PreviousGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/SessionSettings.h"
@@ -309,12 +310,33 @@ void CScreenMultiPlayer::OnPortraitButtonClick(int32_t slot) {
   PushMenuByName("CHARACTER");
 }
 
-void CScreenMultiPlayer::ImportParty() {
+void CScreenMultiPlayer::ImportParty(CGameImport* data) {
   CMerGame* g = Game();
   if (g == nullptr) return;
-  for (int32_t slot = 0; slot < kSlots; ++slot) {
-    if (g->GetCharacterSlotId(slot) == -1) continue;
-    g->m_sessionSettings.ChangeCharacterSlot(slot, 11, true, true);
+  if (data == nullptr) {
+    // The party a new game's file carries is in the slots already.
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+      if (g->GetCharacterSlotId(slot) == -1) continue;
+      g->m_sessionSettings.ChangeCharacterSlot(slot, 11, true, true);
+    }
+    UpdateLobby();
+    return;
   }
+  data->ImportVariables(*g, vortan::EngineMode() != 1);
+  for (size_t i = 0; i < data->m_partyRecords.size(); ++i) {
+    const int32_t id = data->JoinPartyMember(*g, int32_t(i));
+    CGameSprite* c = vortan::ResolveCreature(id);
+    if (c == nullptr) continue;
+    // Scripts find the member by its name.
+    CGameVariable named;
+    named.SetName(std::string_view(c->GetNameText().GetString()).substr(0, 32));
+    named.m_intValue = id;
+    if (!named.IsFree()) g->m_removedCreatures.SetVariable(named);
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+      if (g->GetCharacterSlotId(slot) == id) g->m_sessionSettings.ChangeCharacterSlot(slot, 11, true, true);
+  }
+  data->ApplyPartyTotals(*g);
+  g->RebuildPartyList();
+  data->Clear();
   UpdateLobby();
 }

@@ -9,6 +9,7 @@
 #include "framework/core/CString.h"
 #include "screens/Engine.h"
 
+class CGameImport;
 class CMerGame;
 class CMultiplayerSession;
 class CSessionSettings;
@@ -87,8 +88,10 @@ class CScreenMultiPlayer : public CVortanEngine {
   // The game start: the menus pass the chosen difficulty (0 or less keeps
   // it); clients run it themselves with 0 (LobbyStart.cpp).
   virtual void OnMainDoneButtonClick(int32_t difficulty);
-  // A party from character generation joins the slots.
-  virtual void ImportParty();
+  // A saved game's party from character generation joins the party and
+  // finishes its slots, with the save's variables, gold and reputation;
+  // without one, the slots that hold a character now are finished.
+  virtual void ImportParty(CGameImport* data = nullptr);
 
   // ---- the game file's header ----
   // The 32-bit value at 0x74 of a game file, or nothing when the file is

@@ -286,20 +286,10 @@ void CScreenCreateParty::ApplyImportedParty(CGameImport& data) {
     return;
   }
   for (size_t i = 0; i < data.m_partyRecords.size(); ++i) {
-    CGameSprite* c = vortan::ResolveCreature(data.CreatePartyMember(int32_t(i)));
-    if (c == nullptr) continue;
-    c->m_bInPartyFlag = 1;
-    if (!game->AddCharacterToParty(c->m_id, -1)) {
-      vortan::LogError("Party import: a character cannot join the party");
-      if (CObjectRegistry::Remove(c->m_id) == CObjectRegistry::kFound) delete c;
-      continue;
-    }
-    game->SetGlobalVariable(c->GetNameText().GetString(), 1);
+    CGameSprite* c = vortan::ResolveCreature(data.JoinPartyMember(*game, int32_t(i)));
+    if (c != nullptr) game->SetGlobalVariable(c->GetNameText().GetString(), 1);
   }
-  game->AddPartyGold(int32_t(data.m_nPartyGold));
-  game->SetReputation(data.m_nReputation / 10, 1);
-  if (game->m_bCampaignSet != 0 && !game->m_activeCampaignName.empty())
-    game->SetGlobalVariable((game->m_activeCampaignName + "_fromimport").c_str(), 1);
+  data.ApplyPartyTotals(*game);
   game->RebuildPartyList();
   data.Clear();
   UpdatePartyImportTable();
