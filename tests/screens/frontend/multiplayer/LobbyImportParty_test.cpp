@@ -135,7 +135,9 @@ TEST(LobbyImportParty, TheReputationIsClampedAndOnlyANamedCampaignLearnsOfTheImp
     f.Finish(f.Save({"Ardan"}, 0, c.reputation));
     EXPECT_EQ(f.game->m_nReputation, c.stored);
     EXPECT_EQ(f.game->m_variables.FindVariable("WQCAMP_fromimport") != nullptr, c.campaign);
-    if (!c.campaign) EXPECT_EQ(f.game->m_variables.FindVariable("_fromimport"), nullptr);
+    if (!c.campaign) {
+      EXPECT_EQ(f.game->m_variables.FindVariable("_fromimport"), nullptr);
+    }
   }
 }
 
