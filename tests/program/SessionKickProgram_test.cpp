@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "LobbyWindows.h"
 #include "ScriptedRun.h"
 #include "TwoMachines.h"
 #include "support/Fixtures.h"
@@ -23,19 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// The connection dialogs (vgen/connectiondialogs.py): 400 x 200 centred on
-// the 1024 x 768 window, the edit at (40, 70), the buttons on the row at
-// y 140 (20..130, 140..250, 260..370).
-constexpr int kDialogX = 312, kDialogY = 284;
-constexpr int kEditX = kDialogX + 200, kEditY = kDialogY + 87;
-constexpr int kButtonY = kDialogY + 160;
-constexpr int kFirstButtonX = kDialogX + 75, kSecondButtonX = kDialogX + 195;
-// The lobby "MULTIPLAYER" (vgen/lobbymenus.py): 600 x 460 centred, its
-// corner at (212, 154); player row i's name at 20 80+34(i-1) 130 30, its
-// kick button at 150 80+34(i-1) 40 30.
-constexpr int kLobbyX = 212, kLobbyY = 154;
-constexpr uint32_t kPanel = 0x182860;
-constexpr int RowY(int i) { return kLobbyY + 95 + 34 * (i - 1); }
+using namespace lobbywindows;
+
+// The lobby's kick button of player row i sits at 150 80+34(i-1) 40 30,
+// right of its name.
 // "MP_ERRORTWO" and "POPUP_INFO": 400 x 160 centred, at (312, 304); the
 // confirm button at 20 110 170 40, the popup's text at 10 10 380 90.
 constexpr int kPopupX = 312, kPopupY = 304;
@@ -43,11 +35,6 @@ constexpr int kPopupX = 312, kPopupY = 304;
 constexpr int kConnectionX = 312, kConnectionY = 234;
 // The demo's text of the generic network message.
 const char* const kLostText = "The connection to the game was lost.";
-
-bool LobbyShown(const ScreenPicture& p) {
-  return p.width >= 1024 && p.height >= 768 && p.At(kLobbyX + 4, kLobbyY + 4) == kPanel &&
-         p.At(kLobbyX + 595, kLobbyY + 455) == kPanel && p.At(kLobbyX - 4, kLobbyY - 4) != kPanel;
-}
 
 int Ink(const ScreenPicture& p, int left, int top, int width, int height) {
   int n = 0;
@@ -95,16 +82,6 @@ function tick_cucumber()
   end
 end
 )";
-}
-
-// Clicks (x, y) until the log shows `line`, a few times at most: the first
-// click may come before the menu takes input.
-bool ClickUntil(XServer& x, unsigned long window, int px, int py, ProgramRun& run, const std::string& line) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    if (!x.Click(window, px, py)) return false;
-    if (run.WaitForLog(line, 8000)) return true;
-  }
-  return false;
 }
 
 // Two machines walked through the connection dialogs into one lobby (the
