@@ -16,6 +16,7 @@
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/frontend/multiplayer/Connection_local.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
 
@@ -24,27 +25,11 @@ namespace {
 // Error kinds 1 to 4 have the engine texts 0xF004D0 down to 0xF004CD.
 constexpr uint32_t kNetworkErrorTextAfterLast = 0xF004D1;
 
-// An engine text by number; -1 (no text) for an unknown error kind.
-void ShowInfoPopup(int64_t strref) {
-  vortan::world::SetGlobalNumber("TEXT_popup_info", double(strref));
-  if (!PushMenuByName("POPUP_INFO"))
-    vortan::LogWarn("connection screen: no POPUP_INFO menu for text %lld", static_cast<long long>(strref));
-}
-
-std::string Trimmed(const char* text) {
-  if (text == nullptr) return std::string();
-  std::string out = text;
-  const size_t first = out.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::string();
-  const size_t last = out.find_last_not_of(" \t\r\n");
-  return out.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 void CScreenConnection::JoinGameIPAddress(const char* text) {
   Record("JoinGameIPAddress", text);
-  const std::string address = Trimmed(text);
+  const std::string address = vortan::connection::Trim(text != nullptr ? text : "");
   // The address is outside text: it goes into the table as a value, never
   // into Lua code.
   if (m_nProtocol == 2) {
@@ -97,7 +82,7 @@ void CScreenConnection::ShowNetworkErrorPopup(int32_t bGeneric) {
     m_nPendingError = kind;
     vortan::LogWarn("network error %d (server %s, client %s)", int(kind), error->serverVersion.c_str(),
                     error->clientVersion.c_str());
-    ShowInfoPopup(known ? int64_t(m_nShownNetworkText) : -1);
+    vortan::connection::ShowInfo(known ? int64_t(m_nShownNetworkText) : -1);
     *error = vortan::PendingNetworkError();
   } else if (bGeneric != 0 && m_bRefusalShown != 0) {
     // The session a refusal ended is lost: the refusal says why, shown
@@ -108,7 +93,7 @@ void CScreenConnection::ShowNetworkErrorPopup(int32_t bGeneric) {
   } else if (bGeneric != 0) {
     m_nShownNetworkText = kGenericNetworkText;
     vortan::LogWarn("network error: the session was lost");
-    ShowInfoPopup(m_nShownNetworkText);
+    vortan::connection::ShowInfo(m_nShownNetworkText);
   }
   if (CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor) cursor->SetVisible(true);
 }
@@ -133,7 +118,7 @@ CScreenConnection::ProviderWait CScreenConnection::StepProviderWait(bool provide
   }
   if (!providerReady && m_nProviderWaitSteps >= kProviderGiveUpSteps) {
     ClearSessions();
-    ShowInfoPopup(kProviderFailedText);
+    vortan::connection::ShowInfo(kProviderFailedText);
     PopMenuByName("CONNECTION_WAITING_FOR_PROVIDER");
     m_nWantedProvider = 0;
     return kProviderGaveUp;
