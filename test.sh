@@ -32,8 +32,11 @@ stage() {
   return 0
 }
 
+# Line tables (-g1) are all the sanitizers' stack traces need; full debug
+# information made every statically linked test binary several times larger
+# and the whole tree outgrew the disk.
 build_tests() {
-  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVORTAN_SANITIZE=ON >/dev/null &&
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DVORTAN_SANITIZE=ON >/dev/null &&
     cmake --build build/test -j "$JOBS"
 }
 build_fuzz() {
@@ -59,9 +62,15 @@ fuzz_runs() {
     ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure --timeout 600
 }
 
+# The free disk before and after the builds: a build that fails for want of
+# space says so here, next to the stage times.
+free_disk() { echo "== free disk $1: $(df -h . | awk 'NR==2 {print $4}')"; }
+
 stage "packages" ./scripts/deps.sh
+free_disk "before the builds"
 stage "test build" build_tests
 stage "fuzz build" build_fuzz
+free_disk "after the builds"
 if [ $status -ne 0 ]; then
   printf '%s\n' "${timings[@]}"
   exit 1
