@@ -199,7 +199,9 @@ void CScreenChapter::ShowChapter(const char* name) {
     // Set as a value, never run as code: the title is talk-table text.
     vortan::world::SetGlobalString("text_CHAPTERSCROLL_title", title.GetString());
   }
-  EndText();
+  // The previous text goes, but opening a chapter is not this player's
+  // done: a client tells the host only when the chapter is closed.
+  ReleaseText();
   if (name != nullptr && name[0] != '\0') {
     LoadTextScreen(CResRef(name));
     SetChapterBackground(game != nullptr && game->m_bArenaCampaign != 0 ? 20 : m_nChapter);

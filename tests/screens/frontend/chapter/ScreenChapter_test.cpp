@@ -9,6 +9,9 @@
 #include "audio/SoundMixer.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
+#include "game/GameServices.h"
+#include "game/TransitionRecords.h"
+#include "net/MultiplayerSession.h"
 #include "rules/records/CSpellRef.h"
 #include "screens/ScreenWorld.h"
 #include "screens/frontend/movies/MoviesTestSupport.h"
@@ -224,6 +227,40 @@ TEST(ScreenChapter, DoneLeadsWhereItsKindSays) {
     if (kind == 3) {
       EXPECT_EQ(start.m_nEngineState, 0);
     }
+    f.host.active = nullptr;
+  }
+}
+
+// A session client tells the host it is done ('S','1') when it closes a
+// chapter, the credits or a text screen, never when one opens: the host
+// waits on that signal.
+TEST(ScreenChapter, AClientSignalsItsDoneOnlyWhenTheTextCloses) {
+  for (int kind : {0, 3, 5}) {
+    Chapter f;
+    CScreenStart start;
+    ScreenBaseLinks links = GetScreenBaseLinks();
+    links.world = &f.worldScreen;
+    links.start = &start;
+    SetScreenBaseLinks(links);
+    CMultiplayerSession session;
+    session.m_bSessionActive = 1;
+    session.m_bHosting = 0;
+    GameServices s = CurrentGameServices();
+    s.session = &session;
+    SetGameServicesForTest(&s);
+    ISessionWaits waits;
+    SetSessionWaits(&waits);
+    switch (kind) {
+      case 0: f.chapter.ShowChapter("CHPTXT1"); break;
+      case 3: f.chapter.StartTextScreen("25ECRED"); break;
+      default: f.chapter.StartTextScreen("ONETEXT"); break;
+    }
+    f.host.SelectEngine(&f.chapter);
+    EXPECT_TRUE(waits.sent.empty()) << kind;
+    f.chapter.OnDoneButtonClick();
+    EXPECT_EQ(waits.sent, (Strings{"S1"})) << kind;
+    SetSessionWaits(nullptr);
+    SetGameServicesForTest(nullptr);
     f.host.active = nullptr;
   }
 }
