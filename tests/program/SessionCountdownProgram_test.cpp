@@ -130,25 +130,9 @@ TEST(SessionCountdownProgram, TheDemoSceneShowsTheHostsCountdownOnTheClientsScre
   SKIP_WITHOUT_NAMESPACES();
   XServer screens[2];
   for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir demo, documents[2];
-  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
-  NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
-  ProgramRun* runs[2] = {nullptr, nullptr};
-  const char* roles[2] = {"host", "client"};
-  for (int i = 0; i < 2; ++i) {
-    ProgramRunOptions o;
-    o.installFolder = demo.str();
-    o.home = documents[i].str();
-    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
-    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/transition" : "/scenes/transition/peer")});
-    o.env.push_back({"DISPLAY", screens[i].display()});
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    runs[i] = net.StartWith(o);
-    ASSERT_NE(runs[i], nullptr);
-    ASSERT_TRUE(runs[i]->WaitForLog(std::string("transition scene: ") + roles[i] + " started", 60000))
-        << runs[i]->log();
-  }
+  DemoScenePair m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("transition", screens));
+  auto& runs = m.run;
   ProgramRun& host = *runs[0];
   ASSERT_TRUE(host.WaitForLog("transition scene: host moves its member to VNTRVB", 120000)) << host.log();
   const unsigned long window = screens[1].FindWindow("Vortan", 60000);

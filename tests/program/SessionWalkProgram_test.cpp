@@ -268,24 +268,9 @@ TEST(SessionWalkProgram, BothWindowsShowTheWalkerWhereItStands) {
 TEST(SessionWalkProgram, TheDemoSceneWalksTheHostsMemberOnBothMachines) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
-  TempDir demo, documents[2];
-  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
-  NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
-  ProgramRun* runs[2] = {nullptr, nullptr};
-  for (int i = 0; i < 2; ++i) {
-    ProgramRunOptions o;
-    o.installFolder = demo.str();
-    o.home = documents[i].str();
-    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
-    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/sessionwalk" : "/scenes/sessionwalk/peer")});
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    runs[i] = net.StartWith(o);
-    ASSERT_NE(runs[i], nullptr);
-    ASSERT_TRUE(runs[i]->WaitForLog(i == 0 ? "sessionwalk scene: host started" : "sessionwalk scene: client started",
-                                    60000))
-        << runs[i]->log();
-  }
+  DemoScenePair m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("sessionwalk"));
+  auto& runs = m.run;
   ASSERT_TRUE(runs[0]->WaitForLog("sessionwalk scene: leg 1 to (480, 204)", 60000)) << runs[0]->log();
   const std::string atGoal = "cell (" + std::to_string(480 / 16) + ", " + std::to_string(204 / 12) + ")";
   for (ProgramRun* r : runs)

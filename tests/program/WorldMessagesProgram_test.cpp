@@ -233,24 +233,10 @@ TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
   SKIP_WITHOUT_NAMESPACES();
   TwoScreens screens;
   for (XServer& x : screens.x) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir demo, documents[2];
-  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
-  NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
-  ProgramRun* runs[2] = {nullptr, nullptr};
+  DemoScenePair m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("worlddoor", screens.x));
+  auto& runs = m.run;
   const char* roles[2] = {"host", "client"};
-  for (int i = 0; i < 2; ++i) {
-    ProgramRunOptions o;
-    o.installFolder = demo.str();
-    o.home = documents[i].str();
-    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
-    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/worlddoor" : "/scenes/worlddoor/peer")});
-    o.env.push_back({"DISPLAY", screens.x[i].display()});
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    runs[i] = net.StartWith(o);
-    ASSERT_NE(runs[i], nullptr);
-    ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " started", 60000)) << runs[i]->log();
-  }
   ASSERT_TRUE(screens.Find()) << runs[0]->log();
   WorldPicture closed[2], open[2];
   EXPECT_TRUE(screens.WaitUntil(closed, [](int, const WorldPicture& p) { return p.DoorClosed(); }, 90000))
