@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "SessionScene.h"
 #include "TwoMachines.h"
 
 namespace vortan::testing {
@@ -17,39 +18,19 @@ constexpr int kPort = 47662;
 // shop's arrows through the game's store code; each machine prints what it
 // sees: the arrows where the member is controlled, the host's stock.
 std::string Scene(const std::string& role) {
-  return "role = '" + role + "'\n"
-         "n = 0 started = false ready = -1 said = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN')\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_StartWorldTimer()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 30)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  TestHook_RunVisibleArea()\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "      if role == 'host' then once('host shop ' .. TestHook_StoreItemCount('DEMOSHOP', 'DEMOARW')) end\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  if n == ready + 90 then\n"
-         "    if role == 'host' then TestHook_GiveMemberItem(2, 'DEMOARW', 7)\n"
-         "    elseif TestHook_TakeStoreItem('DEMOSHOP', 'DEMOARW') then once('client bought') end\n"
-         "  end\n"
-         "  if n > ready + 90 and n % 10 == 0 then\n"
-         "    if TestHook_MemberItemCount(2, 'DEMOARW') > 0 then once(role .. ' member has arrows') end\n"
-         "    if role == 'host' then once('host shop ' .. TestHook_StoreItemCount('DEMOSHOP', 'DEMOARW')) end\n"
-         "  end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .world = "'VNJOIN'", .timer = true, .area = "VNTRVA",
+      .beforePump = "  TestHook_RunVisibleArea()\n",
+      .onReady = "      if role == 'host' then once('host shop ' .. TestHook_StoreItemCount('DEMOSHOP', 'DEMOARW')) end\n",
+      .body = "  if n == ready + 90 then\n"
+              "    if role == 'host' then TestHook_GiveMemberItem(2, 'DEMOARW', 7)\n"
+              "    elseif TestHook_TakeStoreItem('DEMOSHOP', 'DEMOARW') then once('client bought') end\n"
+              "  end\n"
+              "  if n > ready + 90 and n % 10 == 0 then\n"
+              "    if TestHook_MemberItemCount(2, 'DEMOARW') > 0 then once(role .. ' member has arrows') end\n"
+              "    if role == 'host' then once('host shop ' .. TestHook_StoreItemCount('DEMOSHOP', 'DEMOARW')) end\n"
+              "  end\n"}
+      .Lua();
 }
 
 TEST(ItemStoreProgram, AGivenItemReachesTheClientsCreatureAndAClientsPurchaseChangesTheHostsStock) {

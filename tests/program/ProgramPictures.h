@@ -166,4 +166,24 @@ inline int Changed(const ScreenPicture& a, const ScreenPicture& b, int left, int
   return n;
 }
 
+
+// A capture of a whole window (it starts at the window's corner and is at
+// least 640 wide), read at points of the virtual screen that the frame in
+// it shows.
+struct VirtualScreenPicture {
+  ScreenPicture shown;
+  FrameLayout layout;
+  bool Take(XServer& x, unsigned long window) {
+    if (!x.Capture(window, shown) || shown.originX != 0 || shown.originY != 0 || shown.width < 640) return false;
+    layout = LayoutFor(shown.width, shown.height);
+    return true;
+  }
+  // The window pixel under the virtual point, black outside the capture.
+  uint32_t AtVirtual(int vx, int vy) const {
+    const int px = layout.left + int((vx + 0.5) * layout.width / layout.virtualWidth);
+    const int py = layout.top + int((vy + 0.5) * layout.height / layout.virtualHeight);
+    return px < shown.width && py < shown.height ? shown.At(px, py) : 0;
+  }
+};
+
 }  // namespace vortan::testing

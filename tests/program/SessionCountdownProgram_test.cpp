@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SessionScene.h"
 #include "TwoMachines.h"
 #include "program/ProgramPictures.h"
 
@@ -21,52 +22,22 @@ constexpr int kTimeout = 31;  // the shortest client time-out the options allow
 // exists (the test has stopped the client by then), the host moves its
 // member 0 to VNTRVB and waits for the client's signal.
 std::string Scene(const std::string& role, const std::string& go) {
-  return "role = '" + role + "' go = '" + go + "'\n" +
-         "n = 0 started = false ready = -1 moved = false said = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) + ", " + std::to_string(kTimeout) +
-         ")\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  if role == 'host' and not moved and n > ready + 30 and TestHook_FileExists(go) then\n"
-         "    moved = true print('host transition')\n"
-         "    TestHook_TransitionToArea(0, 'VNTRVB', 320, 240, 0)\n"
-         "    TestHook_LogTravellers()\n"
-         "    print('host done')\n"
-         "  end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .timeout = kTimeout, .area = "VNTRVA",
+      .globals = "go = '" + go + "' moved = false",
+      .body = "  if role == 'host' and not moved and n > ready + 30 and TestHook_FileExists(go) then\n"
+              "    moved = true print('host transition')\n"
+              "    TestHook_TransitionToArea(0, 'VNTRVB', 320, 240, 0)\n"
+              "    TestHook_LogTravellers()\n"
+              "    print('host done')\n"
+              "  end\n"}
+      .Lua();
 }
 
 // What the host's window shows of the progress screen: the bar across the
 // middle of the virtual screen, the countdown's digits under it
 // (framework/app/ProgressScreen.h lays them out).
-struct ProgressPicture {
-  ScreenPicture shown;
-  FrameLayout layout;
-  bool Take(XServer& x, unsigned long window) {
-    if (!x.Capture(window, shown) || shown.originX != 0 || shown.originY != 0 || shown.width < 640) return false;
-    layout = LayoutFor(shown.width, shown.height);
-    return true;
-  }
-  uint32_t AtVirtual(int vx, int vy) const {
-    const int px = layout.left + int((vx + 0.5) * layout.width / layout.virtualWidth);
-    const int py = layout.top + int((vy + 0.5) * layout.height / layout.virtualHeight);
-    return px < shown.width && py < shown.height ? shown.At(px, py) : 0;
-  }
+struct ProgressPicture : VirtualScreenPicture {
   // The filled bar (the transition's load is complete): its colour over
   // the inner part of the bar, judged on a grid.
   bool BarFilled() const {
@@ -159,25 +130,9 @@ TEST(SessionCountdownProgram, TheDemoSceneShowsTheHostsCountdownOnTheClientsScre
   SKIP_WITHOUT_NAMESPACES();
   XServer screens[2];
   for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir demo, documents[2];
-  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
-  NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
-  ProgramRun* runs[2] = {nullptr, nullptr};
-  const char* roles[2] = {"host", "client"};
-  for (int i = 0; i < 2; ++i) {
-    ProgramRunOptions o;
-    o.installFolder = demo.str();
-    o.home = documents[i].str();
-    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
-    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/transition" : "/scenes/transition/peer")});
-    o.env.push_back({"DISPLAY", screens[i].display()});
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    runs[i] = net.StartWith(o);
-    ASSERT_NE(runs[i], nullptr);
-    ASSERT_TRUE(runs[i]->WaitForLog(std::string("transition scene: ") + roles[i] + " started", 60000))
-        << runs[i]->log();
-  }
+  DemoScenePair m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("transition", screens));
+  auto& runs = m.run;
   ProgramRun& host = *runs[0];
   ASSERT_TRUE(host.WaitForLog("transition scene: host moves its member to VNTRVB", 120000)) << host.log();
   const unsigned long window = screens[1].FindWindow("Vortan", 60000);

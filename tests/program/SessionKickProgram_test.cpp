@@ -11,6 +11,7 @@
 
 #include "LobbyWindows.h"
 #include "ScriptedRun.h"
+#include "SessionScene.h"
 #include "TwoMachines.h"
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
@@ -230,31 +231,16 @@ TEST_F(SessionKickProgram, AKilledHostLeavesTheLobbysClientOnTheConnectionScreen
 // connection screen's popup once it has one.
 constexpr int kPort = 47681;
 std::string WorldScene(const std::string& role) {
-  return "role = '" + role + "'\n" +
-         "n = 0 started = false ready = -1 said = {} left = false\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 31)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  if Meridian_IsMenuOnStack('CONNECTION') and Meridian_IsMenuOnStack('POPUP_INFO') then\n"
-         "    once(string.format('kick client: connection screen, popup 0x%X \"%s\"', TEXT_popup_info, frontPopupText()))\n"
-         "    left = true\n"
-         "  end\n"
-         "  if left then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 and ((role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined')) then\n"
-         "    ready = n once(role .. ' ready')\n"
-         "  end\n"
-         "  if ready >= 0 and n == ready + 60 then once(role .. ' in the world ' .. TestHook_PartyLeader()) end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .timeout = 31, .area = "VNTRVA",
+      .globals = "left = false",
+      .beforePump = "  if Meridian_IsMenuOnStack('CONNECTION') and Meridian_IsMenuOnStack('POPUP_INFO') then\n"
+                    "    once(string.format('kick client: connection screen, popup 0x%X \"%s\"', TEXT_popup_info, frontPopupText()))\n"
+                    "    left = true\n"
+                    "  end\n"
+                    "  if left then return end\n",
+      .body = "  if n == ready + 60 then once(role .. ' in the world ' .. TestHook_PartyLeader()) end\n"}
+      .Lua();
 }
 
 // The host's program dies under the running world: the client's window

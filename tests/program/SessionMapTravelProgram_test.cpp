@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "SessionScene.h"
 #include "TwoMachines.h"
 
 namespace vortan::testing {
@@ -18,43 +19,25 @@ constexpr int kTravelValue = 3;
 // open it chooses VNTRVB's entrance "Start". Each machine prints the map it
 // was shown and, once all three members stand on VNTRVB, that they arrived.
 std::string Scene(const std::string& role) {
-  return "role = '" + role + "'\n" +
-         "n = 0 started = false ready = -1 asked = false chosenAt = -1 arrived = false said = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 31)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  local open, mode, chooser = TestHook_MapTravelState()\n"
-         "  if open then once(role .. ' map ' .. mode .. ' chooser ' .. chooser) end\n"
-         "  if role == 'client' then\n"
-         "    if not asked and n == ready + 30 then\n"
-         "      asked = true print('client asks ' .. tostring(TestHook_RequestMapTravel(" +
-         std::to_string(kTravelValue) +
-         ")))\n"
-         "    end\n"
-         "    if open and chosenAt < 0 then chosenAt = n + 10 end\n"
-         "    if n == chosenAt then print('client chose ' .. tostring(TestHook_ChooseMapTravel('VNTRVB', 'Start'))) end\n"
-         "  end\n"
-         "  if not arrived and TestHook_PartyInArea('VNTRVB') == 3 then\n"
-         "    arrived = true TestHook_LogTravellers()\n"
-         "    print(role .. ' arrived, map open ' .. tostring(open))\n"
-         "  end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .timeout = 31, .area = "VNTRVA",
+      .globals = "asked = false chosenAt = -1 arrived = false",
+      .body = "  local open, mode, chooser = TestHook_MapTravelState()\n"
+              "  if open then once(role .. ' map ' .. mode .. ' chooser ' .. chooser) end\n"
+              "  if role == 'client' then\n"
+              "    if not asked and n == ready + 30 then\n"
+              "      asked = true print('client asks ' .. tostring(TestHook_RequestMapTravel(" +
+              std::to_string(kTravelValue) +
+              ")))\n"
+              "    end\n"
+              "    if open and chosenAt < 0 then chosenAt = n + 10 end\n"
+              "    if n == chosenAt then print('client chose ' .. tostring(TestHook_ChooseMapTravel('VNTRVB', 'Start'))) end\n"
+              "  end\n"
+              "  if not arrived and TestHook_PartyInArea('VNTRVB') == 3 then\n"
+              "    arrived = true TestHook_LogTravellers()\n"
+              "    print(role .. ' arrived, map open ' .. tostring(open))\n"
+              "  end\n"}
+      .Lua();
 }
 
 // The lines "Traveller i: ..." after `from` in a log, in order.

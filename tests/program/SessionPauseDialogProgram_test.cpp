@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionScene.h"
 #include "TwoMachines.h"
 #include "program/ProgramPictures.h"
 #include "support/LogLines.h"
@@ -23,50 +24,31 @@ constexpr int kPausePort = 47681;
 // the pausing permission from the client's slot ("host locks the pause");
 // the client notes when it learns that ("client may pause false").
 std::string PauseScene(const std::string& role) {
-  return "role = '" + role + "'\n" +
-         "n = 0 started = false ready = -1 said = {} was = nil pausedAt = -1 resumed = false\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function mark(what, paused) TestHook_LogWorldTime(0) print(role .. ' ' .. what .. ' ' .. tostring(paused)) end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_StartWorldTimer()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPausePort) +
-         ", 30)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "      if role == 'host' then TestHook_SetSessionPermission(1, 4, true) end\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  local k = n - ready\n"
-         "  local paused = worldScreen:CheckIfPaused()\n"
-         "  if paused ~= was then was = paused mark('paused', paused) end\n"
-         "  if k % 10 == 0 then mark('clock', paused) end\n"
-         "  if role == 'client' and not TestHook_HasPermission(4) then once('client may pause false') end\n"
-         "  if role ~= 'host' then return end\n"
-         "  if k == 60 then\n"
-         "    print('host busy')\n"
-         "    local t = TestHook_SteadyMilliseconds()\n"
-         "    while TestHook_SteadyMilliseconds() - t < 5000 do end\n"
-         "    print('host free')\n"
-         "  end\n"
-         "  if paused and pausedAt < 0 then pausedAt = k end\n"
-         "  if pausedAt >= 0 and not resumed and k == pausedAt + 90 then\n"
-         "    resumed = true worldScreen:TogglePauseGame(false)\n"
-         "  end\n"
-         "  if resumed and not paused and not said['host locks the pause'] then\n"
-         "    TestHook_SetSessionPermission(1, 4, false) once('host locks the pause')\n"
-         "  end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPausePort, .timer = true, .area = "VNTRVA",
+      .globals = "was = nil pausedAt = -1 resumed = false",
+      .functions = "function mark(what, paused) TestHook_LogWorldTime(0) print(role .. ' ' .. what .. ' ' .. tostring(paused)) end\n",
+      .onReady = "      if role == 'host' then TestHook_SetSessionPermission(1, 4, true) end\n",
+      .body = "  local k = n - ready\n"
+              "  local paused = worldScreen:CheckIfPaused()\n"
+              "  if paused ~= was then was = paused mark('paused', paused) end\n"
+              "  if k % 10 == 0 then mark('clock', paused) end\n"
+              "  if role == 'client' and not TestHook_HasPermission(4) then once('client may pause false') end\n"
+              "  if role ~= 'host' then return end\n"
+              "  if k == 60 then\n"
+              "    print('host busy')\n"
+              "    local t = TestHook_SteadyMilliseconds()\n"
+              "    while TestHook_SteadyMilliseconds() - t < 5000 do end\n"
+              "    print('host free')\n"
+              "  end\n"
+              "  if paused and pausedAt < 0 then pausedAt = k end\n"
+              "  if pausedAt >= 0 and not resumed and k == pausedAt + 90 then\n"
+              "    resumed = true worldScreen:TogglePauseGame(false)\n"
+              "  end\n"
+              "  if resumed and not paused and not said['host locks the pause'] then\n"
+              "    TestHook_SetSessionPermission(1, 4, false) once('host locks the pause')\n"
+              "  end\n"}
+      .Lua();
 }
 
 // The clock marks "ROLE clock|paused STATE" of a log from `from` to `to`,
@@ -194,41 +176,24 @@ constexpr int ReplyY(int i) { return 528 + 34 * (i - 1) + 15; }
 // whether its panel is open and it controls the dialog, the panel's text
 // and its replies whenever they change.
 std::string DialogScene(const std::string& role) {
-  return "role = '" + role + "'\n" +
-         "n = 0 started = false ready = -1 said = {} talker = nil last = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function show(key, now) if last[key] ~= now then last[key] = now print(role .. ' ' .. key .. ' ' .. now) end end\n"
-         "function watch()\n"
-         "  show('panel', tostring(Meridian_IsMenuOnStack('WORLD_DIALOG') and true or false) .. ' control ' .. tostring(worldScreen:GetInControlOfDialog()))\n"
-         "  show('text', '[' .. tostring(worldNPCDialogText or '') .. ']')\n"
-         "  local t = ''\n"
-         "  for i, c in ipairs(worldPlayerDialogChoices or {}) do t = t .. (i > 1 and ' [' or '[') .. tostring(c.marker) .. '|' .. tostring(c.text) .. ']' end\n"
-         "  show('choices', t)\n"
-         "end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_StartWorldTimer()\n"
-         "    talker = TestHook_AddSessionTalker('VNCRE1', 200, 380)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kDialogPort) +
-         ", 30)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  watch()\n"
-         "  if role == 'host' and n - ready == 60 then\n"
-         "    print('host talks ' .. tostring(TestHook_QueueAction(talker, 137, 0, 0, 0, 'VNTALK', '', 'party member 0')))\n"
-         "  end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kDialogPort, .timer = true,
+      .setUp = "    talker = TestHook_AddSessionTalker('VNCRE1', 200, 380)\n",
+      .globals = "talker = nil last = {}",
+      .functions =
+          "function show(key, now) if last[key] ~= now then last[key] = now print(role .. ' ' .. key .. ' ' .. now) end end\n"
+          "function watch()\n"
+          "  show('panel', tostring(Meridian_IsMenuOnStack('WORLD_DIALOG') and true or false) .. ' control ' .. tostring(worldScreen:GetInControlOfDialog()))\n"
+          "  show('text', '[' .. tostring(worldNPCDialogText or '') .. ']')\n"
+          "  local t = ''\n"
+          "  for i, c in ipairs(worldPlayerDialogChoices or {}) do t = t .. (i > 1 and ' [' or '[') .. tostring(c.marker) .. '|' .. tostring(c.text) .. ']' end\n"
+          "  show('choices', t)\n"
+          "end\n",
+      .body = "  watch()\n"
+              "  if role == 'host' and n - ready == 60 then\n"
+              "    print('host talks ' .. tostring(TestHook_QueueAction(talker, 137, 0, 0, 0, 'VNTALK', '', 'party member 0')))\n"
+              "  end\n"}
+      .Lua();
 }
 
 TEST(SessionPauseDialogProgram, TheHostsDialogShowsOnBothWindowsAndOnlyTheHostsClicksStepIt) {

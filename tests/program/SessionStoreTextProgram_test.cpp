@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "SessionScene.h"
 #include "TwoMachines.h"
 #include "program/ProgramPictures.h"
 
@@ -41,41 +42,25 @@ constexpr int kStoreDoneX = 620, kStoreDoneY = 660;
 // text screen DEBUGTXT by a script action, which the host shows to everyone
 // ("text").
 std::string Scene(const std::string& role, const std::string& dir) {
-  return "role = '" + role + "' dir = '" + dir + "'\n" +
-         "n = 0 started = false ready = -1 said = {} last = {} done = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function say(kind, text) if last[kind] ~= text then last[kind] = text print(role .. ' ' .. kind .. ': ' .. text) end end\n"
-         "function go(name) if done[name] or not TestHook_FileExists(dir .. '/' .. name) then return false end done[name] = true return true end\n"
-         "watched = {'STORE_CHOOSER', 'CHAPTER', 'CHAPTER_WAITING_FOR_PROVIDER'}\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    if role == 'client' then TestHook_SetLeaderAreaFlags(0, 0) end\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_StartWorldTimer()\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 31)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  local names = {}\n"
-         "  for _, m in ipairs(watched) do if Meridian_IsMenuOnStack(m) then names[#names + 1] = m end end\n"
-         "  say('menus', '[' .. table.concat(names, ',') .. ']')\n"
-         "  say('settings', TestHook_SessionSettingsText())\n"
-         "  if role == 'client' and (go('store') or go('store2')) then\n"
-         "    C:Eval('StartStore(\"VNSHOP\",Myself)', 2) print('client asks for the store')\n"
-         "  end\n"
-         "  if role == 'host' and go('grant') then TestHook_SetSessionPermission(1, 0, true) print('host grants') end\n"
-         "  if role == 'client' and go('text') then C:Eval('TextScreen(\"DEBUGTXT\")', 2) print('client starts the text') end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .timeout = 31,
+      .afterBuild = "    if role == 'client' then TestHook_SetLeaderAreaFlags(0, 0) end\n",
+      .timer = true,
+      .globals = "dir = '" + dir + "' last = {} done = {}",
+      .functions =
+          "function say(kind, text) if last[kind] ~= text then last[kind] = text print(role .. ' ' .. kind .. ': ' .. text) end end\n"
+          "function go(name) if done[name] or not TestHook_FileExists(dir .. '/' .. name) then return false end done[name] = true return true end\n"
+          "watched = {'STORE_CHOOSER', 'CHAPTER', 'CHAPTER_WAITING_FOR_PROVIDER'}\n",
+      .body = "  local names = {}\n"
+              "  for _, m in ipairs(watched) do if Meridian_IsMenuOnStack(m) then names[#names + 1] = m end end\n"
+              "  say('menus', '[' .. table.concat(names, ',') .. ']')\n"
+              "  say('settings', TestHook_SessionSettingsText())\n"
+              "  if role == 'client' and (go('store') or go('store2')) then\n"
+              "    C:Eval('StartStore(\"VNSHOP\",Myself)', 2) print('client asks for the store')\n"
+              "  end\n"
+              "  if role == 'host' and go('grant') then TestHook_SetSessionPermission(1, 0, true) print('host grants') end\n"
+              "  if role == 'client' and go('text') then C:Eval('TextScreen(\"DEBUGTXT\")', 2) print('client starts the text') end\n"}
+      .Lua();
 }
 
 class SessionStoreTextProgram : public ::testing::Test {

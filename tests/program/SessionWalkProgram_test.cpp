@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "program/ProgramPictures.h"
+#include "program/SessionScene.h"
+#include "program/TwoMachines.h"
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
 #include "support/ProgramRun.h"
@@ -31,99 +33,49 @@ constexpr int kGoalX = 480, kGoalY = 204;
 // 2 once it has seen member 0 dead. Every tick logs the walker (and, for a
 // death, member 2) as "Walker <role>..." lines.
 std::string Scene(const std::string& role, const std::string& plan) {
-  return "role = '" + role + "' plan = '" + plan + "'\n" +
-         "goalX, goalY = " + std::to_string(kGoalX / 16) + ", " + std::to_string(kGoalY / 12) + "\n" +
-         "n = 0 started = false ready = -1 walked = false said = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN')\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_StartWorldTimer()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 30)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  TestHook_RevealMembers()\n"
-         "  TestHook_RunVisibleArea()\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "      print('traffic start ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49))\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  local x, y, walking, alive = TestHook_LogWalker(0, role)\n"
-         "  if not alive then once(role .. ' sees member 0 dead') end\n"
-         "  if plan == 'death' then\n"
-         "    local _, _, _, alive2 = TestHook_LogWalker(2, role .. ' own')\n"
-         "    if not alive2 then once(role .. ' sees member 2 dead') end\n"
-         "  end\n"
-         "  if said[role .. ' sees member 2 dead'] then\n"
-         "    deadAt = deadAt or n\n"
-         "    if n == deadAt + 90 then print(role .. ' settled') end\n"
-         "  end\n"
-         "  if role == 'host' then\n"
-         "    if n == ready + 60 then once('host still') end\n"
-         "    if n == ready + 90 then\n"
-         "      once('host standing')\n"
-         "      if plan == 'walk' then TestHook_WalkMember(0, " +
-         std::to_string(kGoalX) + ", " + std::to_string(kGoalY) +
-         ") else TestHook_KillMember(0) end\n"
-         "    end\n"
-         "    if n > ready + 95 and plan == 'walk' and not walking then once('host arrived') end\n"
-         "  else\n"
-         "    if walking then walked = true end\n"
-         "    if walked and not walking and x == goalX and y == goalY and not said['copy arrived'] then\n"
-         "      print('traffic end ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49))\n"
-         "      once('copy arrived')\n"
-         "    end\n"
-         "    if said['copy arrived'] then arrivedAt = arrivedAt or n if n == arrivedAt + 60 then print('copy still') end end\n"
-         "    if not alive and not said.killed then said.killed = true TestHook_KillMember(2) end\n"
-         "  end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .world = "'VNJOIN'", .timer = true, .area = "VNTRVA",
+      .globals = "plan = '" + plan + "' walked = false goalX, goalY = " + std::to_string(kGoalX / 16) + ", " +
+                 std::to_string(kGoalY / 12),
+      .beforePump = "  TestHook_RevealMembers()\n"
+                    "  TestHook_RunVisibleArea()\n",
+      .onReady = "      print('traffic start ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49))\n",
+      .body = "  local x, y, walking, alive = TestHook_LogWalker(0, role)\n"
+              "  if not alive then once(role .. ' sees member 0 dead') end\n"
+              "  if plan == 'death' then\n"
+              "    local _, _, _, alive2 = TestHook_LogWalker(2, role .. ' own')\n"
+              "    if not alive2 then once(role .. ' sees member 2 dead') end\n"
+              "  end\n"
+              "  if said[role .. ' sees member 2 dead'] then\n"
+              "    deadAt = deadAt or n\n"
+              "    if n == deadAt + 90 then print(role .. ' settled') end\n"
+              "  end\n"
+              "  if role == 'host' then\n"
+              "    if n == ready + 60 then once('host still') end\n"
+              "    if n == ready + 90 then\n"
+              "      once('host standing')\n"
+              "      if plan == 'walk' then TestHook_WalkMember(0, " +
+              std::to_string(kGoalX) + ", " + std::to_string(kGoalY) +
+              ") else TestHook_KillMember(0) end\n"
+              "    end\n"
+              "    if n > ready + 95 and plan == 'walk' and not walking then once('host arrived') end\n"
+              "  else\n"
+              "    if walking then walked = true end\n"
+              "    if walked and not walking and x == goalX and y == goalY and not said['copy arrived'] then\n"
+              "      print('traffic end ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49))\n"
+              "      once('copy arrived')\n"
+              "    end\n"
+              "    if said['copy arrived'] then arrivedAt = arrivedAt or n if n == arrivedAt + 60 then print('copy still') end end\n"
+              "    if not alive and not said.killed then said.killed = true TestHook_KillMember(2) end\n"
+              "  end\n"}
+      .Lua();
 }
 
-// The machines: each one's installation (the demo's, with the scene) and
-// HOME, started inside one namespace; with X servers, each program on its
-// own server.
-struct Machines {
-  TempDir install[2], home[2];
-  NetProcesses net;
-  ProgramRun* run[2] = {nullptr, nullptr};
-
-  // Starts the host, and the client once the host listens.
+// The two machines, each running the scene of `plan`; with X servers,
+// each program on its own server.
+struct Machines : TwoMachines {
   void Start(const std::string& plan, const XServer* screens = nullptr) {
-    ASSERT_TRUE(net.Open(240000));
-    for (int i = 0; i < 2; ++i) {
-      const std::string role = i == 0 ? "host" : "client";
-      ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
-      ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
-                               home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
-                               "--cucumber", Scene(role, plan)}),
-                0);
-      ProgramRunOptions o;
-      o.installFolder = install[i].str();
-      o.home = home[i].str();
-      o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
-      if (screens != nullptr) o.env.push_back({"DISPLAY", screens[i].display()});
-      run[i] = net.StartWith(o);
-      ASSERT_NE(run[i], nullptr);
-      if (i == 0) {
-        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 60000)) << run[0]->log();
-      }
-    }
-  }
-  ProgramRun& host() { return *run[0]; }
-  ProgramRun& client() { return *run[1]; }
-  std::string Logs() { return host().log() + "\n--- client\n" + client().log(); }
-  ~Machines() {
-    for (ProgramRun* r : run)
-      if (r != nullptr) r->Signal(SIGKILL);
+    TwoMachines::Start([&](const std::string& role) { return Scene(role, plan); }, false, screens);
   }
 };
 
@@ -316,24 +268,9 @@ TEST(SessionWalkProgram, BothWindowsShowTheWalkerWhereItStands) {
 TEST(SessionWalkProgram, TheDemoSceneWalksTheHostsMemberOnBothMachines) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
-  TempDir demo, documents[2];
-  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
-  NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
-  ProgramRun* runs[2] = {nullptr, nullptr};
-  for (int i = 0; i < 2; ++i) {
-    ProgramRunOptions o;
-    o.installFolder = demo.str();
-    o.home = documents[i].str();
-    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
-    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/sessionwalk" : "/scenes/sessionwalk/peer")});
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    runs[i] = net.StartWith(o);
-    ASSERT_NE(runs[i], nullptr);
-    ASSERT_TRUE(runs[i]->WaitForLog(i == 0 ? "sessionwalk scene: host started" : "sessionwalk scene: client started",
-                                    60000))
-        << runs[i]->log();
-  }
+  DemoScenePair m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("sessionwalk"));
+  auto& runs = m.run;
   ASSERT_TRUE(runs[0]->WaitForLog("sessionwalk scene: leg 1 to (480, 204)", 60000)) << runs[0]->log();
   const std::string atGoal = "cell (" + std::to_string(480 / 16) + ", " + std::to_string(204 / 12) + ")";
   for (ProgramRun* r : runs)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "SessionScene.h"
 #include "TwoMachines.h"
 #include "program/ProgramPictures.h"
 
@@ -27,35 +28,17 @@ constexpr uint32_t kMapColour = 0x285028;
 // the map it was shown and how many members stand on VNTRVB whenever that
 // changes.
 std::string Scene(const std::string& role) {
-  return "role = '" + role + "'\n" +
-         "n = 0 started = false ready = -1 said = {} inB = -1\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    TestHook_ReadWorldMap('W7TMAP')\n"
-         "    TestHook_SetWorldMapArea('VNTRVA')\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 31)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  if role == 'host' and n == ready + 30 then print('host opens ' .. tostring(TestHook_StartSessionMapTravel(4))) end\n"
-         "  local open, mode, chooser = TestHook_MapTravelState()\n"
-         "  if open then once(role .. ' map ' .. mode .. ' chooser ' .. chooser) end\n"
-         "  local now = TestHook_PartyInArea('VNTRVB')\n"
-         "  if now ~= inB then inB = now print(role .. ' party in VNTRVB ' .. now .. ', map open ' .. tostring(open)) end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .timeout = 31, .area = "VNTRVA",
+      .setUp = "    TestHook_ReadWorldMap('W7TMAP')\n"
+               "    TestHook_SetWorldMapArea('VNTRVA')\n",
+      .globals = "inB = -1",
+      .body = "  if role == 'host' and n == ready + 30 then print('host opens ' .. tostring(TestHook_StartSessionMapTravel(4))) end\n"
+              "  local open, mode, chooser = TestHook_MapTravelState()\n"
+              "  if open then once(role .. ' map ' .. mode .. ' chooser ' .. chooser) end\n"
+              "  local now = TestHook_PartyInArea('VNTRVB')\n"
+              "  if now ~= inB then inB = now print(role .. ' party in VNTRVB ' .. now .. ', map open ' .. tostring(open)) end\n"}
+      .Lua();
 }
 
 TEST(SessionWorldMapProgram, BothWindowsShowTheMapOnlyTheLeadersClickTravelsAndBothArrive) {

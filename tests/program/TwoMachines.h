@@ -67,4 +67,34 @@ struct TwoMachines {
   }
 };
 
+
+// The demo's two-machine scene `scene` as run.sh plays it: one demo
+// installation, the scene's own program (machine 0, the host) and its
+// peer's, each with a Documents folder of its own and, with `screens`, its
+// window on screens[i]. Each has started once it logs "SCENE scene: ROLE
+// started"; the programs are killed when the pair goes.
+struct DemoScenePair {
+  TempDir demo, documents[2];
+  NetProcesses net;
+  ProgramRun* run[2] = {nullptr, nullptr};
+
+  void Start(const std::string& scene, const XServer* screens = nullptr) {
+    ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
+    ASSERT_TRUE(net.Open(240000));
+    for (int i = 0; i < 2; ++i) {
+      ProgramRunOptions o;
+      o.installFolder = demo.str();
+      o.home = documents[i].str();
+      o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
+      o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + "/scenes/" + scene + (i == 0 ? "" : "/peer")});
+      if (screens != nullptr) o.env.push_back({"DISPLAY", screens[i].display()});
+      o.args = {"--set", "Program Options", "Cucumber", "1"};
+      run[i] = net.StartWith(o);
+      ASSERT_NE(run[i], nullptr);
+      ASSERT_TRUE(run[i]->WaitForLog(scene + " scene: " + (i == 0 ? "host" : "client") + " started", 60000))
+          << run[i]->log();
+    }
+  }
+};
+
 }  // namespace vortan::testing

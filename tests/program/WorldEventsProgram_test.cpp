@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "program/SessionScene.h"
 #include "program/TwoMachines.h"
 
 namespace vortan::testing {
@@ -17,37 +18,17 @@ constexpr int kPort = 47655;
 // ("paused") and 270 ("still"); the client rests at 300 and both log their
 // clocks at 480 ("rested").
 std::string Scene(const std::string& role) {
-  return "role = '" + role + "'\n" +
-         "n = 0 started = false ready = -1 said = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function mark(name) TestHook_LogWorldTime(0) print('mark ' .. name) end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_StartWorldTimer()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 30)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "      if role == 'host' then TestHook_SetSessionPermission(1, 6, true) TestHook_SetLeaderAreaFlags(0, 1) end\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  local k = n - ready\n"
-         "  if role == 'host' and k == 150 then worldScreen:TogglePauseGame(true) once('host paused') end\n"
-         "  if k == 240 then print('paused ' .. tostring(worldScreen:CheckIfPaused())) mark('paused') end\n"
-         "  if k == 270 then mark('still') end\n"
-         "  if role == 'client' and k == 300 then once('client rests') TestHook_RestParty(1) end\n"
-         "  if k == 480 then mark('rested') end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .timer = true, .area = "VNTRVA",
+      .functions = "function mark(name) TestHook_LogWorldTime(0) print('mark ' .. name) end\n",
+      .onReady = "      if role == 'host' then TestHook_SetSessionPermission(1, 6, true) TestHook_SetLeaderAreaFlags(0, 1) end\n",
+      .body = "  local k = n - ready\n"
+              "  if role == 'host' and k == 150 then worldScreen:TogglePauseGame(true) once('host paused') end\n"
+              "  if k == 240 then print('paused ' .. tostring(worldScreen:CheckIfPaused())) mark('paused') end\n"
+              "  if k == 270 then mark('still') end\n"
+              "  if role == 'client' and k == 300 then once('client rests') TestHook_RestParty(1) end\n"
+              "  if k == 480 then mark('rested') end\n"}
+      .Lua();
 }
 
 // The world time logged just before "mark NAME".

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "program/ProgramPictures.h"
 #include "support/WaveFile.h"
+#include "SessionScene.h"
 #include "TwoMachines.h"
 
 namespace vortan::testing {
@@ -19,40 +21,21 @@ constexpr int kPort = 47660;
 // the global "SHAREDVAL" to 42; each machine prints what it sees of both.
 std::string Scene(const std::string& role, const std::string& act = "", const std::string& later = "", int actAt = 90,
                   bool played = false) {
-  return "role = '" + role + "'\n"
-         "n = 0 started = false ready = -1 said = {}\n"
-         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
-         "function tick_cucumber()\n"
-         "  n = n + 1\n"
-         "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN', " + (played ? "true" : "false") + ")\n"
-         "    TestHook_AddTravelDoor()\n"
-         "    TestHook_ShowWorld()\n"
-         "    TestHook_StartWorldTimer()\n"
-         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
-         "    started = TestHook_StartTestSession(role, " +
-         std::to_string(kPort) +
-         ", 30)\n"
-         "  end\n"
-         "  if not started then return end\n"
-         "  if not " + (played ? "true" : "false") + " then TestHook_RunVisibleArea() end\n"
-         "  local e = TestHook_PumpSession()\n"
-         "  if ready < 0 then\n"
-         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
-         "      ready = n once(role .. ' ready')\n"
-         "      if TestHook_TravelDoorOpen() then once(role .. ' door open too early') end\n"
-         "    end\n"
-         "    return\n"
-         "  end\n"
-         "  if n == ready + " + std::to_string(actAt) + " then\n" +
-         (act.empty() ? "    if role == 'host' then TestHook_ToggleTravelDoor(0) else TestHook_SetMemberGlobal(2, 'SHAREDVAL', 42) end\n"
-                      : act) +
-         "  end\n"
-         "  if n == ready + 200 and role == 'host' then " + later + " end\n"
-         "  if n == ready + 400 then once(role .. ' done') end\n"
-         "  if TestHook_TravelDoorOpen() then once(role .. ' door open') end\n"
-         "  if TestHook_GlobalValue('SHAREDVAL') == 42 then once(role .. ' variable 42') end\n"
-         "end\n";
+  return SessionScene{
+      .role = role, .port = kPort, .world = std::string("'VNJOIN', ") + (played ? "true" : "false"),
+      .afterBuild = "    TestHook_AddTravelDoor()\n",
+      .timer = true, .area = "VNTRVA",
+      .beforePump = std::string("  if not ") + (played ? "true" : "false") + " then TestHook_RunVisibleArea() end\n",
+      .onReady = "      if TestHook_TravelDoorOpen() then once(role .. ' door open too early') end\n",
+      .body = "  if n == ready + " + std::to_string(actAt) + " then\n" +
+              (act.empty() ? "    if role == 'host' then TestHook_ToggleTravelDoor(0) else TestHook_SetMemberGlobal(2, 'SHAREDVAL', 42) end\n"
+                           : act) +
+              "  end\n"
+              "  if n == ready + 200 and role == 'host' then " + later + " end\n"
+              "  if n == ready + 400 then once(role .. ' done') end\n"
+              "  if TestHook_TravelDoorOpen() then once(role .. ' door open') end\n"
+              "  if TestHook_GlobalValue('SHAREDVAL') == 42 then once(role .. ' variable 42') end\n"}
+      .Lua();
 }
 
 // The scene with `act` in place of the door and the global (`actAt` ticks
@@ -149,19 +132,7 @@ TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
 // (6, 1) and (7, 1) of VNTRVA (vgen/travelworld.py), red and blue while
 // closed; the demo's message box is the strip 0..1023 x 588..707 of the
 // virtual screen (vgen/menus.py).
-struct WorldPicture {
-  ScreenPicture shown;
-  FrameLayout layout;
-  bool Take(XServer& x, unsigned long window) {
-    if (!x.Capture(window, shown) || shown.originX != 0 || shown.originY != 0 || shown.width < 640) return false;
-    layout = LayoutFor(shown.width, shown.height);
-    return true;
-  }
-  uint32_t AtVirtual(int vx, int vy) const {
-    const int px = layout.left + int((vx + 0.5) * layout.width / layout.virtualWidth);
-    const int py = layout.top + int((vy + 0.5) * layout.height / layout.virtualHeight);
-    return px < shown.width && py < shown.height ? shown.At(px, py) : 0;
-  }
+struct WorldPicture : VirtualScreenPicture {
   // The channel 0 red, 1 green, 2 blue outweighs the others three times
   // over at a point.
   bool Dominant(int vx, int vy, int channel) const {
@@ -262,24 +233,10 @@ TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
   SKIP_WITHOUT_NAMESPACES();
   TwoScreens screens;
   for (XServer& x : screens.x) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir demo, documents[2];
-  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
-  NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
-  ProgramRun* runs[2] = {nullptr, nullptr};
+  DemoScenePair m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("worlddoor", screens.x));
+  auto& runs = m.run;
   const char* roles[2] = {"host", "client"};
-  for (int i = 0; i < 2; ++i) {
-    ProgramRunOptions o;
-    o.installFolder = demo.str();
-    o.home = documents[i].str();
-    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
-    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/worlddoor" : "/scenes/worlddoor/peer")});
-    o.env.push_back({"DISPLAY", screens.x[i].display()});
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    runs[i] = net.StartWith(o);
-    ASSERT_NE(runs[i], nullptr);
-    ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " started", 60000)) << runs[i]->log();
-  }
   ASSERT_TRUE(screens.Find()) << runs[0]->log();
   WorldPicture closed[2], open[2];
   EXPECT_TRUE(screens.WaitUntil(closed, [](int, const WorldPicture& p) { return p.DoorClosed(); }, 90000))
