@@ -57,6 +57,13 @@ struct Chapter : Movies {
     v.m_intValue = n;
     game->m_variables.SetVariable(v);
   }
+  // Done leads to this world screen and this start screen.
+  void LinkWorldAndStart(CScreenStart& start) {
+    ScreenBaseLinks links = GetScreenBaseLinks();
+    links.world = &worldScreen;
+    links.start = &start;
+    SetScreenBaseLinks(links);
+  }
   StoryTalk talk;
   CScreenWorld worldScreen;
 };
@@ -197,10 +204,7 @@ TEST(ScreenChapter, DoneLeadsWhereItsKindSays) {
     Chapter f;
     CScreenStart start;
     CVortanEngine store;
-    ScreenBaseLinks links = GetScreenBaseLinks();
-    links.world = &f.worldScreen;
-    links.start = &start;
-    SetScreenBaseLinks(links);
+    f.LinkWorldAndStart(start);
     f.host.active = &store;
     switch (kind) {
       case 0: f.chapter.ShowChapter("CHPTXT1"); break;
@@ -238,10 +242,7 @@ TEST(ScreenChapter, AClientSignalsItsDoneOnlyWhenTheTextCloses) {
   for (int kind : {0, 3, 5}) {
     Chapter f;
     CScreenStart start;
-    ScreenBaseLinks links = GetScreenBaseLinks();
-    links.world = &f.worldScreen;
-    links.start = &start;
-    SetScreenBaseLinks(links);
+    f.LinkWorldAndStart(start);
     CMultiplayerSession session;
     session.m_bSessionActive = 1;
     session.m_bHosting = 0;
