@@ -84,6 +84,32 @@ Window FindNamed(Display* d, Window w, const std::string& prefix, int depth) {
   return found;
 }
 
+// The root's children as "id name (map state) WxH+X+Y", one a line: what a
+// failed window search saw, for its message.
+std::string DescribeTopWindows(Display* d) {
+  std::string out;
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return "  (the window tree could not be read)\n";
+  for (unsigned int i = 0; i < count; ++i) {
+    XTextProperty name{};
+    std::string text;
+    if (XGetWMName(d, children[i], &name) && name.value != nullptr) {
+      text.assign(reinterpret_cast<const char*>(name.value), name.nitems);
+      XFree(name.value);
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a)) continue;
+    const char* state = a.map_state == IsViewable ? "viewable" : a.map_state == IsUnviewable ? "unviewable" : "unmapped";
+    char line[256];
+    std::snprintf(line, sizeof line, "  0x%lx \"%.80s\" (%s) %dx%d+%d+%d\n", static_cast<unsigned long>(children[i]),
+                  text.c_str(), state, a.width, a.height, a.x, a.y);
+    out += line;
+  }
+  if (children) XFree(children);
+  return out.empty() ? "  (no windows)\n" : out;
+}
+
 std::string Describe(int x, int y, uint32_t got, int64_t want) {
   char text[96];
   std::snprintf(text, sizeof text, "at %d,%d: 0x%06X, expected 0x%06X", x, y, got, unsigned(want));
@@ -243,12 +269,18 @@ unsigned long XServer::FindWindow(const std::string& titlePrefix, int timeoutMs)
   Display* d = static_cast<Display*>(Connection());
   if (!d) return 0;
   Window found = 0;
-  WaitUntil(
+  const bool shown = WaitUntil(
       [&] {
         found = FindNamed(d, DefaultRootWindow(d), titlePrefix, 0);
         return found != 0 && State(found).viewable;
       },
       timeoutMs);
+  // A window that never shows is a failure the test reports; what the
+  // server held then tells a program that never made its window from one
+  // whose window stayed unmapped.
+  if (!shown)
+    std::fprintf(stderr, "no viewable window named \"%s...\" on %s after %d ms; its top-level windows:\n%s",
+                 titlePrefix.c_str(), display_.c_str(), timeoutMs, DescribeTopWindows(d).c_str());
   return found;
 }
 
