@@ -58,6 +58,16 @@ void Stop(pid_t& pid) {
   pid = -1;
 }
 
+// The process id written in an X server's lock file, or -1.
+pid_t LockHolder(const std::string& lock) {
+  FILE* f = std::fopen(lock.c_str(), "r");
+  if (!f) return -1;
+  long pid = -1;
+  if (std::fscanf(f, "%ld", &pid) != 1) pid = -1;
+  std::fclose(f);
+  return pid_t(pid);
+}
+
 // Quietly answers errors of windows that went away between two requests.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -198,36 +208,56 @@ XServer::~XServer() {
 }
 
 bool XServer::Start(int width, int height, bool windowManager) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
   width_ = width;
   height_ = height;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  // The server picks a free display number and writes it to the pipe.
-  std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                   "-nolisten", "tcp", "-noreset"};
-  if (!dumpFolder.empty()) args.insert(args.end(), {"-fbdir", dumpFolder});
-  server_ = Spawn(args, "", fds[1]);
-  close(fds[1]);
-  if (server_ < 0) {
-    close(fds[0]);
-    return false;
+  // Each server takes a display number of its own from a wide range, held
+  // by the server's lock file. A server that picks its number itself
+  // (-displayfd) probes its abstract sockets, which belong to one network
+  // namespace: a test run inside another namespace then takes the same
+  // number, replaces the socket file and removes it when it ends, and the
+  // programs that reach the server through the file (those in a network
+  // namespace of their own) land on the other server or on none. The lock
+  // file lies in the file system every namespace shares.
+  static unsigned calls = 0;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const unsigned spread = unsigned(getpid()) * 2654435761u + (calls++) * 40503u + unsigned(attempt) * 7919u;
+    const int number = 2000 + int(spread % 60000u);
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
+    std::vector<std::string> args = {"Xvfb", ":" + std::to_string(number), "-screen", "0", screen,
+                                     "-nolisten", "tcp", "-noreset"};
+    if (!dumpFolder.empty()) args.insert(args.end(), {"-fbdir", dumpFolder});
+    server_ = Spawn(args, "");
+    if (server_ < 0) return false;
+    // Ours once its lock names it and the display answers; a server that
+    // lost the number to another one ends at once.
+    display_ = ":" + std::to_string(number);
+    bool up = false;
+    const long end = MonotonicMs() + 20000;
+    while (MonotonicMs() < end) {
+      if (waitpid(server_, nullptr, WNOHANG) == server_) {
+        server_ = -1;
+        break;
+      }
+      if (LockHolder(lock) == server_) {
+        if (Display* d = XOpenDisplay(display_.c_str())) {
+          connection_ = d;
+          up = true;
+          break;
+        }
+      }
+      usleep(20000);
+    }
+    if (up) break;
+    display_.clear();
+    if (server_ > 0) {
+      Stop(server_);
+      return false;
+    }
   }
-  std::string number;
-  const long end = MonotonicMs() + 20000;
-  while (MonotonicMs() < end && number.find('\n') == std::string::npos) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char c[16];
-    ssize_t n = read(fds[0], c, sizeof c);
-    if (n <= 0) break;
-    number.append(c, size_t(n));
-  }
-  close(fds[0]);
-  if (number.empty() || number.find('\n') == std::string::npos) return false;
-  // Assigned piece by piece: GCC 12 sees an overlap (-Wrestrict) in
-  // ":" + std::string that cannot happen.
-  display_.assign(1, ':').append(number, 0, number.find('\n'));
+  if (display_.empty()) return false;
   XSetErrorHandler(IgnoreErrors);
   if (!Connection()) return false;
   if (!windowManager) return true;
