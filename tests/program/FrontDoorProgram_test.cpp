@@ -270,21 +270,29 @@ TEST_F(FrontDoorJourney, TheLogoMovieIsLetterboxedOnTheScreen) {
   ScreenPicture screen;
   int left = 0, top = 0;
   auto at = [&](int px, int py) { return screen.At(left + px, top + py); };
-  ASSERT_TRUE(XServer::WaitUntil(
-      [&] {
-        const WindowState place = x.State(window);
-        left = place.x;
-        top = place.y;
-        return place.viewable && x.ReadDump(screen) && Red(at(512, 384));
-      },
-      60000))
-      << run.log();
   struct Probe {
     int x, y;
     bool red;
   };
   const Probe probes[] = {{512, 4, false},   {512, 250, false}, {512, 262, true},  {16, 384, true},
                           {1007, 384, true}, {512, 506, true},  {512, 518, false}, {512, 764, false}};
+  auto letterboxed = [&] {
+    for (const Probe& p : probes)
+      if (!(p.red ? Red(at(p.x, p.y)) : Dark(at(p.x, p.y)))) return false;
+    return true;
+  };
+  // The dump is read while the server draws: the first frames of the
+  // movie can stand half put on the screen, so the whole picture is waited
+  // for, and a letterbox that never shows fails on its probes below.
+  XServer::WaitUntil(
+      [&] {
+        const WindowState place = x.State(window);
+        left = place.x;
+        top = place.y;
+        return place.viewable && x.ReadDump(screen) && Red(at(512, 384)) && letterboxed();
+      },
+      60000);
+  ASSERT_TRUE(screen.width >= left + 1024 && screen.height >= top + 768 && Red(at(512, 384))) << run.log();
   for (const Probe& p : probes) {
     const uint32_t c = at(p.x, p.y);
     EXPECT_TRUE(p.red ? Red(c) : Dark(c)) << p.x << "," << p.y << " " << std::hex << c;
