@@ -93,63 +93,14 @@ std::string Line(const std::string& log, const std::string& text) {
 // Two machines in one network namespace, each window on an X server of its
 // own, walked from the start screen into one lobby (the host's name "Hal",
 // the client's "Ann", the game "Demo").
-class LobbyJoinWindowsProgram : public ::testing::Test {
+class LobbyJoinWindowsProgram : public TwoLobbyWindows {
  protected:
   void JoinInTheLobby(bool play);
-  std::string logs() const { return "--- host\n" + host->log() + "\n--- client\n" + client->log(); }
-
-  XServer hostScreen, clientScreen;
-  TempDir work, hostHome, clientHome, hostScene, clientScene;
-  NetProcesses net;
-  ProgramRun *host = nullptr, *client = nullptr;
-  unsigned long hostWindow = 0, clientWindow = 0;
 };
 
 void LobbyJoinWindowsProgram::JoinInTheLobby(bool play) {
-  ASSERT_TRUE(hostScreen.Start(1024, 768)) << "Xvfb could not be started";
-  ASSERT_TRUE(clientScreen.Start(1024, 768)) << "Xvfb could not be started";
-  const std::string demo = work.str() + "/demo";
-  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", Scene("host", play)));
-  ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", Scene("client", play)));
-  ASSERT_TRUE(net.Open(300000));
-  // Each player used TCP/IP last time and has a name in its options.
-  auto machine = [&](const TempDir& home, const TempDir& scene, const XServer& x, const std::string& name) {
-    ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene.str());
-    o.env.push_back({"DISPLAY", x.display()});
-    o.args.insert(o.args.end(), {"--set", "Multiplayer", "Last Protocol Used", "2", "--set", "Multiplayer",
-                                 "Player Name", name});
-    return o;
-  };
-  host = net.StartWith(machine(hostHome, hostScene, hostScreen, "Hal"));
-  ASSERT_NE(host, nullptr);
-  client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
-  ASSERT_NE(client, nullptr);
-  hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
-  ASSERT_NE(hostWindow, 0u) << logs();
-  clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
-  ASSERT_NE(clientWindow, 0u) << logs();
-
-  // The host: the address dialog's "Host", the game's name typed into the
-  // create dialog, its "New".
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: address menu", 60000)) << logs();
-  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kSecondButtonX, kButtonY, *host, "LPRINT: walk host: create menu"))
-      << logs();
-  ASSERT_TRUE(hostScreen.Click(hostWindow, kEditX, kEditY));
-  ASSERT_TRUE(hostScreen.Type(hostWindow, "Demo"));
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: session named", 20000)) << logs();
-  ASSERT_TRUE(hostScreen.Click(hostWindow, kFirstButtonX, kButtonY));
-  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 30000)) << logs();
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: lobby", 30000)) << logs();
-
-  // The client: the host's address typed into the address dialog, its "Join".
-  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: address menu", 60000)) << logs();
-  ASSERT_TRUE(clientScreen.Click(clientWindow, kEditX, kEditY));
-  ASSERT_TRUE(clientScreen.Type(clientWindow, "127.0.0.1"));
-  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: address typed", 20000)) << logs();
-  ASSERT_TRUE(clientScreen.Click(clientWindow, kFirstButtonX, kButtonY));
-  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000)) << logs();
-  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: lobby", 30000)) << logs();
+  ASSERT_NO_FATAL_FAILURE(Start(Scene("host", play), Scene("client", play), 300000));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin("walk"));
 
   // Both lobbies list the two players, host first.
   EXPECT_TRUE(host->WaitForLog("LPRINT: walk host: players Hal, Ann, \"\"", 30000)) << logs();

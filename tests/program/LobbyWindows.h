@@ -1,10 +1,17 @@
 // What the demo's connection dialogs and lobby look like in a 1024 x 768 window, and a click repeated until the program logs its effect.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/NetProcesses.h"
 #include "support/ProgramRun.h"
+#include "support/TempDir.h"
 #include "support/XScreen.h"
 
 namespace vortan::testing::lobbywindows {
@@ -69,5 +76,71 @@ inline bool ClickUntil(XServer& x, unsigned long window, int px, int py, Program
   }
   return false;
 }
+
+// Two demo programs in one network namespace of their own, each on an X
+// server of its own: the host "Hal", the client "Ann", each having used
+// TCP/IP last time. `Start` writes their scenes, starts both and finds
+// their windows; `HostAndJoin` walks both through the connection dialogs by
+// clicks: the host's "Host", the game "Demo" typed into the create dialog,
+// its "New"; the client's address typed, its "Join"; both in the lobby.
+// The scenes print "TAG host: ..." and "TAG client: ..." lines for each
+// step.
+class TwoLobbyWindows : public ::testing::Test {
+ protected:
+  std::string logs() const { return "--- host\n" + host->log() + "\n--- client\n" + client->log(); }
+
+  void Start(const std::string& hostScript, const std::string& clientScript, int watchdogMs,
+             const std::vector<std::string>& options = {}) {
+    ASSERT_TRUE(hostScreen.Start(1024, 768)) << "Xvfb could not be started";
+    ASSERT_TRUE(clientScreen.Start(1024, 768)) << "Xvfb could not be started";
+    const std::string demo = work.str() + "/demo";
+    ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+    ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", hostScript));
+    ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", clientScript));
+    ASSERT_TRUE(net.Open(watchdogMs));
+    auto machine = [&](const TempDir& home, const TempDir& scene, const XServer& x, const std::string& name) {
+      ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene.str());
+      o.env.push_back({"DISPLAY", x.display()});
+      o.args.insert(o.args.end(), {"--set", "Multiplayer", "Last Protocol Used", "2", "--set", "Multiplayer",
+                                   "Player Name", name});
+      o.args.insert(o.args.end(), options.begin(), options.end());
+      return o;
+    };
+    host = net.StartWith(machine(hostHome, hostScene, hostScreen, "Hal"));
+    ASSERT_NE(host, nullptr);
+    client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
+    ASSERT_NE(client, nullptr);
+    hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
+    ASSERT_NE(hostWindow, 0u) << logs();
+    clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
+    ASSERT_NE(clientWindow, 0u) << logs();
+  }
+
+  void HostAndJoin(const std::string& tag) {
+    const std::string h = "LPRINT: " + tag + " host: ", c = "LPRINT: " + tag + " client: ";
+    ASSERT_TRUE(host->WaitForLog(h + "address menu", 60000)) << logs();
+    ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kSecondButtonX, kButtonY, *host, h + "create menu")) << logs();
+    ASSERT_TRUE(hostScreen.Click(hostWindow, kEditX, kEditY));
+    ASSERT_TRUE(hostScreen.Type(hostWindow, "Demo"));
+    ASSERT_TRUE(host->WaitForLog(h + "session named", 20000)) << logs();
+    ASSERT_TRUE(hostScreen.Click(hostWindow, kFirstButtonX, kButtonY));
+    ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 30000)) << logs();
+    ASSERT_TRUE(host->WaitForLog(h + "lobby", 30000)) << logs();
+
+    ASSERT_TRUE(client->WaitForLog(c + "address menu", 60000)) << logs();
+    ASSERT_TRUE(clientScreen.Click(clientWindow, kEditX, kEditY));
+    ASSERT_TRUE(clientScreen.Type(clientWindow, "127.0.0.1"));
+    ASSERT_TRUE(client->WaitForLog(c + "address typed", 20000)) << logs();
+    ASSERT_TRUE(clientScreen.Click(clientWindow, kFirstButtonX, kButtonY));
+    ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000)) << logs();
+    ASSERT_TRUE(client->WaitForLog(c + "lobby", 30000)) << logs();
+  }
+
+  XServer hostScreen, clientScreen;
+  TempDir work, hostHome, clientHome, hostScene, clientScene;
+  NetProcesses net;
+  ProgramRun *host = nullptr, *client = nullptr;
+  unsigned long hostWindow = 0, clientWindow = 0;
+};
 
 }  // namespace vortan::testing::lobbywindows

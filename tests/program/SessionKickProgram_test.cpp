@@ -88,60 +88,18 @@ end
 // Two machines walked through the connection dialogs into one lobby (the
 // host "Hal" with every confirmation asked, the client "Ann", the game
 // "Demo").
-class SessionKickProgram : public ::testing::Test {
+class SessionKickProgram : public TwoLobbyWindows {
  protected:
   void JoinInTheLobby();
-  std::string logs() const { return "--- host\n" + host->log() + "\n--- client\n" + client->log(); }
   // The client's window once it shows the connection screen with the
   // message; the time it took from `from`.
   void ExpectTheMessageOnTheClient(Clock::time_point from, double within);
-
-  XServer hostScreen, clientScreen;
-  TempDir work, hostHome, clientHome, hostScene, clientScene;
-  NetProcesses net;
-  ProgramRun *host = nullptr, *client = nullptr;
-  unsigned long hostWindow = 0, clientWindow = 0;
 };
 
 void SessionKickProgram::JoinInTheLobby() {
-  ASSERT_TRUE(hostScreen.Start(1024, 768)) << "Xvfb could not be started";
-  ASSERT_TRUE(clientScreen.Start(1024, 768)) << "Xvfb could not be started";
-  const std::string demo = work.str() + "/demo";
-  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", LobbyScene("host")));
-  ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", LobbyScene("client")));
-  ASSERT_TRUE(net.Open(240000));
-  auto machine = [&](const TempDir& home, const TempDir& scene, const XServer& x, const std::string& name) {
-    ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene.str());
-    o.env.push_back({"DISPLAY", x.display()});
-    o.args.insert(o.args.end(), {"--set", "Multiplayer", "Last Protocol Used", "2", "--set", "Multiplayer",
-                                 "Player Name", name, "--set", "Game Options", "Over Confirm Everything", "1"});
-    return o;
-  };
-  host = net.StartWith(machine(hostHome, hostScene, hostScreen, "Hal"));
-  ASSERT_NE(host, nullptr);
-  client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
-  ASSERT_NE(client, nullptr);
-  hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
-  ASSERT_NE(hostWindow, 0u) << logs();
-  clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
-  ASSERT_NE(clientWindow, 0u) << logs();
-
-  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: address menu", 60000)) << logs();
-  ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kSecondButtonX, kButtonY, *host, "LPRINT: kick host: create menu"))
-      << logs();
-  ASSERT_TRUE(hostScreen.Click(hostWindow, kEditX, kEditY));
-  ASSERT_TRUE(hostScreen.Type(hostWindow, "Demo"));
-  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: session named", 20000)) << logs();
-  ASSERT_TRUE(hostScreen.Click(hostWindow, kFirstButtonX, kButtonY));
-  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: lobby", 30000)) << logs();
-
-  ASSERT_TRUE(client->WaitForLog("LPRINT: kick client: address menu", 60000)) << logs();
-  ASSERT_TRUE(clientScreen.Click(clientWindow, kEditX, kEditY));
-  ASSERT_TRUE(clientScreen.Type(clientWindow, "127.0.0.1"));
-  ASSERT_TRUE(client->WaitForLog("LPRINT: kick client: address typed", 20000)) << logs();
-  ASSERT_TRUE(clientScreen.Click(clientWindow, kFirstButtonX, kButtonY));
-  ASSERT_TRUE(client->WaitForLog("LPRINT: kick client: lobby", 60000)) << logs();
+  ASSERT_NO_FATAL_FAILURE(Start(LobbyScene("host"), LobbyScene("client"), 240000,
+                                {"--set", "Game Options", "Over Confirm Everything", "1"}));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin("kick"));
   ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: players Hal, Ann", 30000)) << logs();
   ASSERT_TRUE(client->WaitForLog("LPRINT: kick client: players Hal, Ann", 30000)) << logs();
 }
