@@ -10,7 +10,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+
+#include "support/Progress.h"
 
 namespace vortan::testing {
 namespace {
@@ -119,21 +122,40 @@ void ProgramRun::Reap(bool block) {
 bool ProgramRun::WaitForLog(const std::string& text, int timeoutMs) { return WaitForLogAfter(0, text, timeoutMs); }
 
 bool ProgramRun::WaitForLogAfter(size_t from, const std::string& text, int timeoutMs) {
-  long end = MonotonicMs() + timeoutMs;
   auto seen = [&] { return log_.size() >= from && log_.find(text, from) != std::string::npos; };
-  for (;;) {
-    if (seen()) return true;
-    long left = end - MonotonicMs();
-    if (left <= 0) return false;
-    if (!Pump(static_cast<int>(left < 100 ? left : 100))) return seen();
+  bool open = true;
+  std::string why;
+  if (WaitUntilProgress([&] { return seen() || !open; }, timeoutMs, [&](int ms) { open = Pump(ms); }, &why))
+    return seen();
+  ReportStall("\"" + text + "\"", why);
+  return false;
+}
+
+bool ProgramRun::WaitUntil(const std::function<bool()>& done, int timeoutMs, const std::string& what) {
+  bool open = true;
+  std::string why;
+  if (WaitUntilProgress([&] { return done() || !open; }, timeoutMs, [&](int ms) { open = Pump(ms); }, &why)) {
+    if (done()) return true;
+    why = "the program's output closed";
   }
+  ReportStall(what, why);
+  return false;
+}
+
+void ProgramRun::ReportStall(const std::string& what, const std::string& why) const {
+  // The test's own message usually shows the log; this line says how long
+  // the wait was and what the program was doing when it gave up.
+  std::string tail = log_.size() > 600 ? log_.substr(log_.size() - 600) : log_;
+  std::fprintf(stderr, "wait for %s gave up: %s; %s\nthe log's last lines:\n%s\n", what.c_str(), why.c_str(),
+               exited_ ? "the program has ended" : DescribeProcess(pid_).c_str(), tail.c_str());
 }
 
 bool ProgramRun::Wait(int timeoutMs) {
-  long end = MonotonicMs() + timeoutMs;
+  ProgressDeadline deadline(timeoutMs);
   while (!exited_) {
-    long left = end - MonotonicMs();
+    const long left = deadline.LeftMs();
     if (left <= 0) {
+      ReportStall("the program's end", deadline.Describe());
       Signal(SIGKILL);
       Reap(true);
       while (Pump(0)) {

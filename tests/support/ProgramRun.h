@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ class ProgramRun {
   // The same for text that appears at or after byte `from` of the log (a
   // step's answer, not an earlier step's).
   bool WaitForLogAfter(size_t from, const std::string& text, int timeoutMs = 20000);
+  // Reads the log until `done` answers true (true) or the program ended or
+  // the time ran out (false; `what` names the awaited thing in the line
+  // that says so). Every wait's time counts the programs' progress: time
+  // they were starved of a processor does not count (support/Progress.h).
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs, const std::string& what);
   // Waits for the end of the process; false on time-out (the process is
   // then killed).
   bool Wait(int timeoutMs = 20000);
@@ -54,6 +60,7 @@ class ProgramRun {
   // Reads what is available within timeoutMs; false once the pipe closed.
   bool Pump(int timeoutMs);
   void Reap(bool block);
+  void ReportStall(const std::string& what, const std::string& why) const;
 
   pid_t pid_ = -1;
   int out_ = -1;

@@ -1,5 +1,6 @@
 // A private Xvfb (with openbox when asked) for one test: windows found by name, their pixels read back, input through xdotool.
 #include "support/ProgramRun.h"
+#include "support/Progress.h"
 #include "support/XScreen.h"
 
 #include <X11/Xlib.h>
@@ -235,8 +236,8 @@ bool XServer::Start(int width, int height, bool windowManager) {
     // lost the number to another one ends at once.
     display_ = ":" + std::to_string(number);
     bool up = false;
-    const long end = MonotonicMs() + 20000;
-    while (MonotonicMs() < end) {
+    ProgressDeadline deadline(20000);
+    while (!deadline.Passed()) {
       if (waitpid(server_, nullptr, WNOHANG) == server_) {
         server_ = -1;
         break;
@@ -287,12 +288,7 @@ void* XServer::Connection() {
 }
 
 bool XServer::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  const long end = MonotonicMs() + timeoutMs;
-  for (;;) {
-    if (done()) return true;
-    if (MonotonicMs() >= end) return false;
-    usleep(50000);
-  }
+  return WaitUntilProgress(done, timeoutMs);
 }
 
 unsigned long XServer::FindWindow(const std::string& titlePrefix, int timeoutMs) {

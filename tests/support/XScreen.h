@@ -81,7 +81,8 @@ class XServer {
   WindowState State(unsigned long window);
   // What the server shows of the window (its part on the screen).
   bool Capture(unsigned long window, ScreenPicture& out);
-  // Polls `done` (every 50 ms) until it answers true or the time runs out.
+  // Polls `done` (every 50 ms) until it answers true or the time runs out
+  // (a progress deadline: time the programs were starved does not count).
   static bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
   // Input as a user gives it, through xdotool: a new window size (the
