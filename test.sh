@@ -12,6 +12,10 @@ cd "$(dirname "$0")"
 JOBS=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Paths below the checkout are hashed relative to it, so a second clone of
+# the project on the same machine finds the first one's objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -34,9 +38,12 @@ stage() {
 
 # Line tables (-g1) are all the sanitizers' stack traces need; full debug
 # information made every statically linked test binary several times larger
-# and the whole tree outgrew the disk.
+# and the whole tree outgrew the disk. The tests' own sources build at -O0
+# (the code under test keeps -O1), and the benchmarks, which this run does
+# not run, are built optimised by scripts/bench.sh instead.
 build_tests() {
-  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DVORTAN_SANITIZE=ON >/dev/null &&
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DVORTAN_SANITIZE=ON \
+    -DVORTAN_TEST_CODE_FLAGS=-O0 -DVORTAN_BENCH=OFF >/dev/null &&
     cmake --build build/test -j "$JOBS"
 }
 build_fuzz() {

@@ -141,6 +141,11 @@ function(vortan_link_closure out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# Flags for the tests' own sources only, after the build type's: the test
+# run builds them with -O0, which compiles the large test files in about
+# half the time, while the libraries under test keep their optimisation.
+set(VORTAN_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for test sources")
+
 # vortan_test(<target> [LIBS <targets...>])
 # One GoogleTest binary from every *_test.cpp in the calling folder. The
 # process-context check (tests/support/ContextCheck.h) runs around every
@@ -154,7 +159,7 @@ function(vortan_test target)
   target_compile_definitions(${target} PRIVATE
     VORTAN_TEST_FIXTURE_GEN="${CMAKE_SOURCE_DIR}/tests/fixtures/gen.py"
     VORTAN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORTAN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS} ${VORTAN_TEST_CODE_FLAGS})
   vortan_use_pch(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vortan_testing GTest::gtest GTest::gtest_main)
   vortan_link_closure(linked ${ARG_LIBS})
