@@ -4,6 +4,7 @@
 #include "actions/ActionsFixture.h"
 #include "actions/CreatureDispatch.h"
 #include "area/objects/GameDoor.h"
+#include "creature/WorldMessages.h"
 
 namespace vortan::testing {
 namespace {
@@ -125,6 +126,62 @@ TEST(CreatureDispatch, ADialogNamingNobodyTalksToThePartyLeader) {
   w.w->game.m_characterSlots[0] = -1;
   speaker->m_curAction.m_target = CScriptObjectSpec::NOONE;
   EXPECT_EQ(speaker->ResolveDialogTarget(), nullptr);
+}
+
+// The world screen as the dialog actions reach it: who was asked to talk to
+// whom. Installed for one test's life.
+struct DialogStartRecorder : IWorldMessages {
+  DialogStartRecorder() { SetWorldMessages(this); }
+  ~DialogStartRecorder() override { SetWorldMessages(nullptr); }
+  bool StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t, uint8_t, const CString&, int32_t,
+                   int32_t) override {
+    partner = playerCharacter;
+    speaker = other;
+    return true;
+  }
+  CGameSprite* partner = nullptr;
+  CGameSprite* speaker = nullptr;
+};
+
+// Every dialog id, dispatched, talks to the creature it names when that one
+// is in an area, else to the party leader.
+TEST(CreatureDispatch, DispatchedDialogsFallBackToThePartyLeader) {
+  ActionsWorld w;
+  DialogStartRecorder screen;
+  AICreature* speaker = w.Make(50, 50);
+  AICreature* leader = w.Make(100, 50, 2);
+  AICreature* named = w.Make(150, 50);
+  AICreature* away = w.Make(200, 50);
+  away->RemoveFromArea();
+  w.w->game.m_characterSlots[0] = leader->m_id;
+  speaker->m_dialogResRef = "TALK";
+  struct Case {
+    const char* what;
+    int32_t instance;  // -1: the nothing specifier
+    CGameSprite* expected;
+  } cases[] = {
+      {"nobody", -1, leader},
+      {"a creature here", named->m_id, named},
+      {"a creature in no area", away->m_id, leader},
+  };
+  for (uint16_t id : {137, 198, 266, 267, 293, 294, 334}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::to_string(id) + " " + k.what);
+      CScriptAction action = Action(id);
+      action.m_target = CScriptObjectSpec::NOONE;
+      if (k.instance != -1) {
+        action.m_target = CScriptObjectSpec::ANYONE;
+        action.m_target.m_Instance = k.instance;
+      }
+      action.m_string1 = "TALK";
+      speaker->SetCurrentAction(action);
+      screen.partner = screen.speaker = nullptr;
+      EXPECT_EQ(speaker->DispatchAction(), CScriptedObject::kStatusDone);
+      EXPECT_EQ(screen.partner, k.expected);
+      EXPECT_EQ(screen.speaker, speaker);
+    }
+  }
+  w.w->game.m_characterSlots[0] = -1;
 }
 
 TEST(CreatureDispatch, AttackSequencesResetTheSwingCounterOnTheirFirstRun) {

@@ -618,6 +618,45 @@ TEST(ProjectileFlight, StraightFlightRebounds) {
   }
 }
 
+TEST(ProjectileFlight, EachBounceLeftIsOneMoreRebound) {
+  // Thin walls in the cells of x 144..159 and 384..399, the projectile
+  // between them flying square-on at 10 pixels a tick from x 200: each wall
+  // turns it back toward the other. Each wall takes a bounce while the
+  // rebound flag holds, and the wall that takes the count below 0 clears
+  // the flag and is the last rebound: n bounces left are n + 1 rebounds, and
+  // the next wall ends the flight.
+  auto wallAt = [](int32_t x) { return x / 16 == 9 ? 'L' : x / 16 == 24 ? 'R' : '-'; };
+  for (int32_t bounces : {0, 1, 2, 3}) {
+    SCOPED_TRACE(bounces);
+    ProjectileWorld pw;
+    for (int32_t y = 0; y < 480; y += 12) pw.w.b.SetTerrainAt(144, y, 0), pw.w.b.SetTerrainAt(384, y, 0);
+    TestCreature* source = pw.w.Make(200, 100);
+    source->m_pAnimation = nullptr;
+    auto* p = pw.MakeAs<CProjectileAnimated>(kStraight, source);
+    p->m_bounceCount = bounces;
+    p->Fire(pw.w.b.area.get(), source->m_id, -1, CPoint(600, 100), 0, 0);
+    const int32_t id = p->m_id;
+    std::string rebounds;  // the wall of each, as the direction turned
+    char endedAt = '?';
+    for (int tick = 0; tick < 200; ++tick) {
+      const int32_t x = p->m_pos.x, step = p->m_stepX, count = p->m_bounceCount;
+      p->Update();
+      if (ResolveObject(id) == nullptr) {
+        endedAt = wallAt(x);
+        break;
+      }
+      if ((p->m_stepX < 0) != (step < 0)) rebounds += wallAt(x);
+      EXPECT_EQ(p->m_bounceCount, count - ((p->m_stepX < 0) != (step < 0) ? 1 : 0)) << tick;
+      EXPECT_EQ((p->m_extendedFlags & 0x1) != 0, p->m_bounceCount >= 0) << tick;
+    }
+    std::string expected;
+    for (int32_t k = 0; k <= bounces; ++k) expected += k % 2 == 0 ? 'R' : 'L';
+    EXPECT_EQ(rebounds, expected);
+    EXPECT_EQ(endedAt, bounces % 2 == 0 ? 'L' : 'R');
+    source->m_pAnimation = source->anim;
+  }
+}
+
 TEST(ProjectileFlight, StraightFlightHitsOnOddTicks) {
   for (bool protectedTarget : {false, true}) {
     ProjectileWorld pw;

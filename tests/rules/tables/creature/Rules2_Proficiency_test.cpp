@@ -90,6 +90,42 @@ TEST_F(Rules2Proficiency, ThiefSkillsWithRaceDexterityAndClassPercentage) {
   for (int32_t k : keep) EXPECT_EQ(k, 777);
 }
 
+// A dual-classed creature keeps the larger percentage of its former and its
+// present class, whichever of the two it is; a multi-class reads its own
+// column, and a negative cell keeps nothing.
+TEST_F(Rules2Proficiency, ADualClassKeepsTheLargerSkillPercentageOfItsTwoClasses) {
+  Attach2DA("SKillRac", "0", "PICK_POCKETS", "HUMAN 0\n");
+  Attach2DA("SkillDex", "0", "PICK_POCKETS", "18 0\n");
+  Attach2DA("thiefscl", "0", "THIEF FIGHTER MAGE FIGHTER_THIEF", "PICK_POCKETS 80 -20 25 60\n");
+  CGameRules rules;
+  struct Case {
+    const char* what;
+    uint8_t cls;
+    uint32_t former;
+    int32_t modifier;
+  } cases[] = {
+      {"fighter turned thief", 9, CGameSprite::kFormerFighter, 80},
+      {"thief turned fighter", 9, CGameSprite::kFormerThief, 80},
+      {"mage turned thief", 13, CGameSprite::kFormerMage, 80},
+      {"thief turned mage", 13, CGameSprite::kFormerThief, 80},
+      {"fighter turned mage", 7, CGameSprite::kFormerFighter, 25},
+      {"mage turned fighter", 7, CGameSprite::kFormerMage, 25},
+      {"fighter/thief", 9, 0, 60},
+      {"fighter", 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestCreature creature(44, 1, c.cls);
+    creature.sprite.m_dwFlags = c.former;
+    EXPECT_EQ(rules.GetThiefSkillClassModifier(creature.sprite, CString("PICK_POCKETS"), 0), c.modifier);
+    CCreatureStats& s = creature.sprite.m_derivedStats;
+    s.SetStat(29, 50);
+    int32_t v[7] = {};
+    rules.GetRaceDexThiefSkills(creature.sprite.GetAIType(), s, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    EXPECT_EQ(v[0], 50 * c.modifier / 100);
+  }
+}
+
 // Thief points read the first class of the pair with the kit; the trap
 // limit takes the better of both classes; skill rows by level are kept as
 // one byte.

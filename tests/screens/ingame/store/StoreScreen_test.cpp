@@ -204,6 +204,31 @@ TEST_F(StoreScreen, MaxCountsFollowTheFreeSlotsAndABagTakesAtMost999) {
   EXPECT_EQ(LuaText("store.storeItems[2].count"), "65535");
 }
 
+// The store's selling price reads REPMODST at the reputation level (the
+// game stores ten times it): here the cell is 40 at level 10 and 5 less a
+// level up, so with the charisma's 60 a 100-gold gem costs 100 at level 10.
+TEST_F(StoreScreen, TheBuyingListPricesFollowTheReputationLevel) {
+  std::string rep = "2DA V1.0\n40\n", repRow = "0";
+  for (int level = 1; level <= 20; ++level)
+    rep += "R" + std::to_string(level) + " ", repRow += " " + std::to_string(40 + (10 - level) * 5);
+  game->m_rules.Table(RuleTable::REPMODST).LoadText((rep + "\n" + repRow + "\n").c_str());
+  AttachItem("GEM", R"({"type": 20, "flags": 4, "price": 100})");
+  Store("JEWELER", R"({"type": 0, "flags": 3, "sell": 100, "sales": [{"name": "GEM", "flags": 1, "count": 3}]})");
+  ASSERT_TRUE(Open("JEWELER"));
+  struct Case {
+    int16_t stored;  // the game's reputation field, ten times the level
+    int64_t unit;
+  } cases[] = {{25, 140}, {100, 100}, {109, 100}, {110, 95}, {189, 60}, {200, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    game->m_nReputation = c.stored;
+    screen->UpdateBuySellPanel();
+    ASSERT_EQ(screen->m_lStoreItems.size(), 1u);
+    EXPECT_EQ(screen->m_lStoreItems[0].unit, c.unit);
+    EXPECT_EQ(screen->m_lStoreItems[0].price, c.unit);
+  }
+}
+
 TEST_F(StoreScreen, CountsAreHeldToOneAndTheRowsLimitAndKeptThroughARebuild) {
   ASSERT_TRUE(Open());
   screen->UpdateBuySellPanel();
