@@ -85,6 +85,10 @@ bool ProgramRun::Start(const ProgramRunOptions& options) {
   }
   close(pipeFds[1]);
   out_ = pipeFds[0];
+  // A test that waits on one of its programs reads the others' logs only
+  // when it turns to them: the pipe holds what they write meanwhile (the
+  // default 64 KiB would stop a chatty program within a long wait).
+  fcntl(out_, F_SETPIPE_SZ, 1 << 20);
   fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
   return true;
 }
@@ -123,23 +127,25 @@ bool ProgramRun::WaitForLog(const std::string& text, int timeoutMs) { return Wai
 
 bool ProgramRun::WaitForLogAfter(size_t from, const std::string& text, int timeoutMs) {
   auto seen = [&] { return log_.size() >= from && log_.find(text, from) != std::string::npos; };
-  bool open = true;
-  std::string why;
-  if (WaitUntilProgress([&] { return seen() || !open; }, timeoutMs, [&](int ms) { open = Pump(ms); }, &why))
-    return seen();
-  ReportStall("\"" + text + "\"", why);
-  return false;
+  return WaitUntil(seen, timeoutMs, "\"" + text + "\"");
 }
 
 bool ProgramRun::WaitUntil(const std::function<bool()>& done, int timeoutMs, const std::string& what) {
-  bool open = true;
+  bool open = true, answered = false;
   std::string why;
-  if (WaitUntilProgress([&] { return done() || !open; }, timeoutMs, [&](int ms) { open = Pump(ms); }, &why)) {
-    if (done()) return true;
-    why = "the program's output closed";
-  }
-  ReportStall(what, why);
+  // `done` may take a picture: its first true answer is the one that
+  // counts, since the screen can change again before a second call.
+  WaitUntilProgress([&] { return (answered = done()) || !open; }, timeoutMs, [&](int ms) { open = Pump(ms); },
+                    &why);
+  if (answered) return true;
+  ReportStall(what, open ? why : "the program's output closed");
   return false;
+}
+
+void ProgramRun::Read(int timeoutMs) {
+  ProgressDeadline deadline(timeoutMs);
+  for (long left; (left = deadline.LeftMs()) > 0;)
+    if (!Pump(static_cast<int>(left < 50 ? left : 50))) return;
 }
 
 void ProgramRun::ReportStall(const std::string& what, const std::string& why) const {

@@ -45,6 +45,9 @@ class ProgramRun {
   // that says so). Every wait's time counts the programs' progress: time
   // they were starved of a processor does not count (support/Progress.h).
   bool WaitUntil(const std::function<bool()>& done, int timeoutMs, const std::string& what);
+  // Reads the log for `timeoutMs` (a pause that keeps the pipe drained),
+  // reporting nothing.
+  void Read(int timeoutMs);
   // Waits for the end of the process; false on time-out (the process is
   // then killed).
   bool Wait(int timeoutMs = 20000);
