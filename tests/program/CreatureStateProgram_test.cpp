@@ -289,7 +289,8 @@ TEST(CreatureStateProgram, AHiddenAllyIsDrawnTranslucentOnTheScreen) {
       for (int px = left; px <= right; ++px) stillOpaque += NearColour(hidden.At(px, py), kDebris, 24);
     return bodyRed - groundRed > 100 && hiddenRed > groundRed + 30 && hiddenRed < bodyRed - 30 && stillOpaque == 0;
   };
-  run.WaitUntil([&] { return x.ReadDump(hidden) && translucent(); }, 60000, "the see-through body in the server's dump");
+  run.WaitUntil([&] { return x.ReadDump(hidden) && translucent(); },
+      60000, "the see-through body in the server's dump");
   run.Signal(SIGKILL);
   run.Wait();
   const std::string log = run.log();

@@ -58,7 +58,9 @@ TEST(ImagesProgram, DecoyStandsLinkedAndLeavesMazeTakesOutAndBringsBackFamiliarA
   ASSERT_TRUE(run.WaitForLog("LPRINT: images scene: decoy gone 1", 60000)) << run.log();
   run.WaitUntil(
       [&] {
-        return x.Capture(window, gone) && (left = Changed(before, gone, px - 24, py - 72, px + 24, py + 12)) < arrived / 2;
+        if (!x.Capture(window, gone)) return false;
+        left = Changed(before, gone, px - 24, py - 72, px + 24, py + 12);
+        return left < arrived / 2;
       },
       60000, "the decoy gone from the screen");
   ASSERT_GT(gone.width, 0) << "no picture of the window once the decoy left\n" << run.log();
