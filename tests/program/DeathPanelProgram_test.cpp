@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "ScriptedRun.h"
 #include "program/ProgramPictures.h"
@@ -106,8 +107,17 @@ TEST_F(DeathPanelProgram, ThePartyDiesAndTheDeathPanelLoadsTheDemoSaveAgain) {
   ASSERT_TRUE(run.WaitForLog("LPRINT: death: kill", 60000)) << run.log();
   // The death movie fills the window with red, and the panel comes after it.
   ScreenPicture movie;
-  EXPECT_TRUE(run.WaitUntil([&] { return x.Capture(window, movie) && movie.width >= 1024 && Red(movie.At(512, 384)); },
-                            60000, "the death movie's red"))
+  // The movie lasts a second: the first picture of its red is kept.
+  bool red = false;
+  EXPECT_TRUE(run.WaitUntil(
+      [&] {
+        if (red) return true;
+        ScreenPicture now;
+        if (!x.Capture(window, now) || now.width < 1024) return false;
+        movie = std::move(now);
+        return red = Red(movie.At(512, 384));
+      },
+      60000, "the death movie's red"))
       << std::hex << (movie.width >= 1024 ? movie.At(512, 384) : 0u) << "\n" << run.log();
   ASSERT_TRUE(run.WaitForLogAfter(killedAt, "WORLD_DEATH", 120000)) << run.log();
   ScreenPicture panel;

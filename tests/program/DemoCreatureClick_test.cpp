@@ -142,6 +142,8 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   int green = 0;
   run.WaitUntil(
       [&] {
+        // The pulse passes: the first picture with the green is kept.
+        if (green > 8) return true;
         if (!x.Capture(window, circled)) return false;
         green = CountIf(circled, hero.x - 30, hero.y - 20, hero.x + 30, hero.y + 20, SelectedGreen);
         return green > 8;

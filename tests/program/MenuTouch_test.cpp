@@ -103,11 +103,21 @@ TEST_F(MenuTouchProgramTest, TapsAndKeyboardHeightWorkTheStartMenu) {
   // The panel's colour just above its bottom edge; just below it the
   // frame shows.
   const int panelX = kLeft + 50, inside = kTop + 488 - 4, below = kTop + 488 + 4;
-  uint32_t panel = 0xFFFFFFFF;
+  // One picture gives both pixels, and the first that shows the edge is
+  // kept: the lift that follows the focus moves the panel soon after.
+  uint32_t panel = 0xFFFFFFFF, under = 0xFFFFFFFF;
+  bool edge = false;
   ASSERT_TRUE(run.WaitUntil(
-      [&] { return (panel = PixelAt(panelX, inside)) != 0xFFFFFFFF && PixelAt(panelX, below) != panel; }, 60000,
-      "the panel's bottom edge on the screen"));
-  ASSERT_NE(PixelAt(panelX, below), panel);
+      [&] {
+        if (edge) return true;
+        ScreenPicture shown;
+        if (!x.Capture(window, shown) || panelX >= shown.width || below >= shown.height) return false;
+        panel = shown.At(panelX, inside);
+        under = shown.At(panelX, below);
+        return edge = under != panel;
+      },
+      60000, "the panel's bottom edge on the screen"));
+  ASSERT_NE(under, panel);
 
   // The keyboard covers the lower 500 pixels, the edit among them: the
   // picture moves up until the edit shows above it, and the X server shows
