@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "program/ProgramPictures.h"
@@ -18,8 +16,6 @@
 
 namespace vortan::testing {
 namespace {
-
-void ReadLog(ProgramRun& run, int ms) { run.WaitForLogAfter(run.log().size(), "\n", ms); }
 
 // The last "actionbar: bar ..." line (the bar's and the pointer's state).
 std::string LastState(const std::string& log) {
@@ -36,21 +32,19 @@ int Field(const std::string& log, const std::string& field) {
   return std::atoi(line.c_str() + f + field.size() + 2);
 }
 
-bool WaitField(ProgramRun& run, const std::string& field, int value, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 100) {
-    if (Field(run.log(), field) == value) return true;
-    ReadLog(run, 100);
-  }
-  return Field(run.log(), field) == value;
+// A state line follows the click or key that changed it within a few of
+// the program's ticks; the bound is for a machine loaded past its cores.
+constexpr int kStateMs = 60000;
+
+bool WaitField(ProgramRun& run, const std::string& field, int value, int ms = kStateMs) {
+  return run.WaitUntil([&] { return Field(run.log(), field) == value; }, ms,
+                       "the bar's " + field + " " + std::to_string(value));
 }
 
 // Waits until the last state line holds `text`.
-bool WaitState(ProgramRun& run, const std::string& text, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 100) {
-    if (LastState(run.log()).find(text) != std::string::npos) return true;
-    ReadLog(run, 100);
-  }
-  return LastState(run.log()).find(text) != std::string::npos;
+bool WaitState(ProgramRun& run, const std::string& text, int ms = kStateMs) {
+  return run.WaitUntil([&] { return LastState(run.log()).find(text) != std::string::npos; }, ms,
+                       "a state line with \"" + text + "\"");
 }
 
 // "WORLD_ACTIONBAR" of the demo interface: button i is 52 x 52 at
@@ -97,22 +91,23 @@ struct Scene {
       o.args.insert(o.args.end(), {"--set", options[i], options[i + 1], options[i + 2]});
     o.env.push_back({"DISPLAY", x.display()});
     ASSERT_TRUE(run.Start(o));
-    window = x.FindWindow("Vortan - ", 60000);
+    window = x.FindWindow("Vortan - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: actionbar: party joined, foe ", 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: actionbar: party joined, foe ", 120000)) << run.log();
     const std::string log = run.log();
     const size_t at = log.find("LPRINT: actionbar: party joined, foe ");
     ASSERT_EQ(std::sscanf(log.c_str() + at, "LPRINT: actionbar: party joined, foe %d at %d %d", &foeId, &foeX, &foeY), 3)
         << log;
     // The window takes the keys once it is mapped: the first portrait's key
-    // leaves the fighter the one selected, with its own bar.
+    // leaves the fighter the one selected, with its own bar. A key sent
+    // before the window took the focus is lost, so it is pressed again.
     bool selected = false;
     for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
       ASSERT_TRUE(x.MoveTo(window, 1000, 300));
       ASSERT_TRUE(Press(x, window, "1"));
-      selected = WaitField(run, "bar", 2, 3000) && WaitField(run, "class", 2, 1000);
+      selected = WaitField(run, "bar", 2, attempt < 2 ? 10000 : kStateMs) && WaitField(run, "class", 2);
     }
-    ASSERT_TRUE(selected) << run.log();
+    ASSERT_TRUE(selected) << "the first portrait's key selected no fighter\n" << run.log();
   }
   ~Scene() {
     run.Signal(SIGKILL);
@@ -181,9 +176,11 @@ TEST(ActionBarProgram, TheBarOrdersTheSelectedMember) {
   EXPECT_TRUE(WaitState(run, "chose ABBOLT")) << LastState(run.log());
   size_t from = run.log().size();
   ASSERT_TRUE(ClickFoe(run, x, w));
-  EXPECT_TRUE(run.WaitForLogAfter(from, " 31" + foe, 5000)) << LastState(run.log());
+  EXPECT_TRUE(run.WaitForLogAfter(from, " 31" + foe, kStateMs)) << "the click on the foe queued no cast\n"
+                                                                 << LastState(run.log());
   EXPECT_EQ(Field(run.log(), "member"), mage);
-  ASSERT_TRUE(WaitState(run, "doing - queue;", 20000)) << LastState(run.log());
+  ASSERT_TRUE(WaitState(run, "doing - queue;")) << "the mage did not take up its queued cast\n"
+                                                << LastState(run.log());
   ASSERT_TRUE(x.MoveTo(w, 1000, 300));
 
   // It casts from the cast button's list (state 103): its first entry, the
@@ -239,13 +236,16 @@ TEST(ActionBarProgram, RunShShowsTheBar) {
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: actionbar: party joined, foe ", 90000)) << run.log();
+  // run.sh makes its demo folder before the program starts.
+  ASSERT_TRUE(run.WaitForLog("LPRINT: actionbar: party joined, foe ", 180000)) << run.log();
   const unsigned long window = x.FindWindow("Vortan - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
-  ReadLog(run, 500);
   ScreenPicture shown;
-  ASSERT_TRUE(x.Capture(window, shown));
-  EXPECT_GT(CountNear(shown, Palette(44), ButtonLeft(0), kBarTop, ButtonLeft(0) + 48, kBarTop + 48, 3), 1500);
+  const auto talkFrame = [&] {
+    return CountNear(shown, Palette(44), ButtonLeft(0), kBarTop, ButtonLeft(0) + 48, kBarTop + 48, 3);
+  };
+  run.WaitUntil([&] { return x.Capture(window, shown) && talkFrame() > 1500; }, 60000, "the bar's talk frame");
+  EXPECT_GT(talkFrame(), 1500) << "the bar after the party joined\n" << run.log();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
@@ -270,12 +270,21 @@ TEST_P(ActionBarPictures, GreyedHighlightedCountedAndTooltip) {
   ASSERT_TRUE(WaitState(run, "off 7,11;")) << LastState(run.log());
   ASSERT_TRUE(WaitState(run, "counts 8:0/5,9:5/0;")) << LastState(run.log());
   ASSERT_TRUE(s.x.MoveTo(s.window, 1000, 300));
-  ReadLog(run, 500);
+  const int top = kBarTop, bottom = kBarTop + 48;
+  // The picture is awaited until it shows the bar as its state line says:
+  // the talk frame, the greyed special abilities and the highlight.
   ScreenPicture shown;
-  ASSERT_TRUE(s.x.Capture(s.window, shown));
+  run.WaitUntil(
+      [&] {
+        return s.x.Capture(s.window, shown) &&
+               CountNear(shown, Palette(44), ButtonLeft(0), top, ButtonLeft(0) + 48, bottom, 3) > 1500 &&
+               CountNear(shown, Tinted(Palette(78)), ButtonLeft(11), top, ButtonLeft(11) + 48, bottom, 3) > 1500 &&
+               CountNear(shown, Palette(230), ButtonLeft(1), top, ButtonLeft(1) + 48, bottom, 3) > 400;
+      },
+      60000, "the fighter's bar on the screen");
+  ASSERT_GT(shown.width, 0) << "no picture of the window\n" << run.log();
   // GUIBTACT frame f is index 40 + f: talk (frame 4) as it is, the special
   // abilities (frame 38) darkened by the disabled tint.
-  const int top = kBarTop, bottom = kBarTop + 48;
   EXPECT_GT(CountNear(shown, Palette(44), ButtonLeft(0), top, ButtonLeft(0) + 48, bottom, 3), 1500)
       << std::hex << shown.At(ButtonX(0), kButtonY);
   EXPECT_GT(CountNear(shown, Tinted(Palette(78)), ButtonLeft(11), top, ButtonLeft(11) + 48, bottom, 3), 1500)
@@ -304,12 +313,9 @@ TEST_P(ActionBarPictures, GreyedHighlightedCountedAndTooltip) {
   };
   EXPECT_LT(boxPixels(tip), 50);
   int changed = 0;
-  for (int waited = 0; waited < 8000 && changed <= 200; waited += 200) {
-    ReadLog(run, 200);
-    ASSERT_TRUE(s.x.Capture(s.window, tip));
-    changed = boxPixels(tip);
-  }
-  EXPECT_GT(changed, 200);
+  run.WaitUntil([&] { return s.x.Capture(s.window, tip) && (changed = boxPixels(tip)) > 200; }, 60000,
+                "the tooltip box");
+  EXPECT_GT(changed, 200) << "the pointer rested on the talk button\n" << run.log();
 }
 
 const BackendCase kOpenGL{"OpenGL", {}};

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -44,9 +42,9 @@ TEST(AreaDragSceneProgram, TheHeldDragRectangleShowsOverTheDemoArea) {
   TempDir install, home;
   ProgramRun run;
   ASSERT_TRUE(StartScene(x, "drag", "DragScene", install, home, run));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drag scene: dragging", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drag scene: dragging", 120000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: drag scene: shown true"), std::string::npos) << run.log();
-  const unsigned long window = x.FindWindow("DragScene - ", 10000);
+  const unsigned long window = x.FindWindow("DragScene - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   ScreenPicture shown;
   auto edgesShown = [&](int& top, int& bottom, int& left, int& right) {
@@ -65,13 +63,12 @@ TEST(AreaDragSceneProgram, TheHeldDragRectangleShowsOverTheDemoArea) {
     return top == 153 && bottom == 153 && left == 73 && right == 73;
   };
   int top = 0, bottom = 0, left = 0, right = 0;
-  bool seen = false;
-  for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
-    seen = edgesShown(top, bottom, left, right);
-    if (!seen) usleep(100 * 1000);
-  }
+  const bool seen =
+      run.WaitUntil([&] { return edgesShown(top, bottom, left, right); }, 60000, "the drag rectangle's edges");
   EXPECT_TRUE(seen) << "green on the edges: top " << top << ", bottom " << bottom << ", left " << left
-                    << ", right " << right << " (want 153, 153, 73, 73)";
+                    << ", right " << right << " (want 153, 153, 73, 73) while the scene held its drag\n"
+                    << run.log();
+  ASSERT_TRUE(shown.width >= 1024 && shown.height >= 768) << "no whole picture of the window";
   // Inside the party area (640 x 480, every vision cell explored and seen)
   // every pixel off the rectangle's edges and the 16-pixel fades along the
   // area's top, left and bottom edges is the demo area's own tile colour,
@@ -116,9 +113,9 @@ TEST(AreaDragSceneProgram, ThePartySceneShowsItsAreaWhileItOrdersTheParty) {
   TempDir install, home;
   ProgramRun run;
   ASSERT_TRUE(StartScene(x, "party", "PartyScene", install, home, run));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: ordered", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: ordered", 120000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: party scene: shown true"), std::string::npos) << run.log();
-  const unsigned long window = x.FindWindow("PartyScene - ", 10000);
+  const unsigned long window = x.FindWindow("PartyScene - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   // A band of the area's top that the creatures neither stand on nor walk
   // to shows the demo area's tiles, not a black window.
@@ -126,14 +123,16 @@ TEST(AreaDragSceneProgram, ThePartySceneShowsItsAreaWhileItOrdersTheParty) {
   ASSERT_EQ(tiles.width, 1024);
   ScreenPicture shown;
   int wrong = -1;
-  for (int attempt = 0; attempt < 50 && wrong != 0; ++attempt) {
-    if (attempt > 0) usleep(100 * 1000);
-    if (!x.Capture(window, shown) || shown.width < 1024 || shown.height < 768) continue;
-    wrong = 0;
-    for (int py = 16; py < 60; ++py)
-      for (int px = 16; px < 250; ++px) wrong += (shown.At(px, py) & 0xFFFFFF) != tiles.At(px, py);
-  }
-  EXPECT_EQ(wrong, 0);
+  run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, shown) || shown.width < 1024 || shown.height < 768) return false;
+        wrong = 0;
+        for (int py = 16; py < 60; ++py)
+          for (int px = 16; px < 250; ++px) wrong += (shown.At(px, py) & 0xFFFFFF) != tiles.At(px, py);
+        return wrong == 0;
+      },
+      60000, "the area's tiles in the window");
+  EXPECT_EQ(wrong, 0) << "pixels off the tiles once the party was ordered (-1: no whole picture)\n" << run.log();
   run.Signal(SIGKILL);
   run.Wait();
 }
@@ -144,7 +143,7 @@ TEST(AreaDragSceneProgram, ThePartyScenesGroundClickReachesTheCreaturesAsAddActi
   TempDir install, home;
   ProgramRun run;
   ASSERT_TRUE(StartScene(x, "party", "PartyOrders", install, home, run));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: ordered", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: ordered", 120000)) << run.log();
   std::string log = run.log();
   // The click posted add-action messages (subtype 0) and nothing else.
   const size_t posted = log.find("LPRINT: party scene: posted messages ");

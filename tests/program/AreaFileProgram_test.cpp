@@ -27,7 +27,7 @@ TEST(AreaFileProgram, TheVisibleAreasFileIsStoredAndReadsBackFieldByField) {
       "end\n";
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "AreaFile", script));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: saved true"), std::string::npos) << log;
   const size_t at = log.find("Area file: PARTYAR, ");

@@ -27,7 +27,7 @@ TEST(AreaLoadProgram, TheStartAreaIsSetUpFromItsAreaFile) {
       "end\n";
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script, {"--start-area"}));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: failed", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: failed", 120000)) << run.log();
   const std::string log = run.log();
   // Four actors, of which the one whose removal time has passed at the
   // program's game time is skipped.

@@ -55,9 +55,9 @@ TEST(AreaMapProgram, TheMapShowsThePictureWhereExploredAndFogElsewhere) {
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  const unsigned long window = x.FindWindow("Vortan", 60000);
+  const unsigned long window = x.FindWindow("Vortan", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: map shown 1", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: map shown 1", 120000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: travelled 65535"), std::string::npos) << run.log();
   const WindowState state = x.State(window);
   const FrameLayout layout = LayoutFor(state.width, state.height);
@@ -80,7 +80,7 @@ TEST(AreaMapProgram, TheMapShowsThePictureWhereExploredAndFogElsewhere) {
     return c;
   };
   Count nearParty, farCorner;
-  const bool seen = XServer::WaitUntil(
+  const bool seen = run.WaitUntil(
       [&] {
         ScreenPicture shown;
         if (!x.Capture(window, shown)) return false;
@@ -89,7 +89,7 @@ TEST(AreaMapProgram, TheMapShowsThePictureWhereExploredAndFogElsewhere) {
                           kPictureWidth / 4, kPictureHeight / 4);
         return nearParty.map > nearParty.all / 4 && farCorner.black > farCorner.all * 9 / 10;
       },
-      20000);
+      60000, "the map's picture near the party and fog in its far corner");
   run.Signal(SIGKILL);
   run.Wait();
   EXPECT_TRUE(seen) << "near the party " << nearParty.map << " map and " << nearParty.black << " black of "

@@ -65,21 +65,28 @@ TEST(AreaObjectsProgram, OpeningTheDoorAndTogglingTheTiledObjectChangeExactlyThe
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: before", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: before", 120000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: shown true"), std::string::npos) << run.log();
-  const unsigned long window = x.FindWindow("AreaDoors - ");
+  const unsigned long window = x.FindWindow("AreaDoors - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   ScreenPicture closed, open;
   ASSERT_TRUE(x.Capture(window, closed));
   ASSERT_TRUE(run.WaitForLog("LPRINT: after", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: toggled 1 1"), std::string::npos) << run.log();
-  ASSERT_TRUE(x.Capture(window, open));
+  // The frames after the toggle reach the X server in their own time.
+  int outside = 0, unchanged = 0;
+  run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, open)) return false;
+        CompareAroundTheDoor(closed, open, outside, unchanged);
+        return outside == 0 && unchanged == 0;
+      },
+      60000, "the opened door's cells on the X server");
+  ASSERT_GT(open.width, 0) << "no picture of the window after the toggle";
   const std::string log = run.log();
   run.Signal(SIGKILL);
   run.Wait();
 
-  int outside = 0, unchanged = 0;
-  CompareAroundTheDoor(closed, open, outside, unchanged);
   EXPECT_EQ(outside, 0) << "on the X server";
   EXPECT_EQ(unchanged, 0) << "on the X server";
   EXPECT_NE(log.find("TestHook_ToggleAreaObjects: 1 doors opened, 1 tiled objects toggled"), std::string::npos) << log;
@@ -125,29 +132,37 @@ TEST(AreaObjectsProgram, TheShowRegionsToggleOutlinesTheInfoAndTravelRegions) {
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: off", 60000)) << run.log();
-  const unsigned long window = x.FindWindow("AreaRegions - ");
+  ASSERT_TRUE(run.WaitForLog("LPRINT: off", 120000)) << run.log();
+  const unsigned long window = x.FindWindow("AreaRegions - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   ScreenPicture off, on;
   ASSERT_TRUE(x.Capture(window, off));
   ASSERT_TRUE(run.WaitForLog("LPRINT: on", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: regions true"), std::string::npos) << run.log();
-  ASSERT_TRUE(x.Capture(window, on));
-  run.Signal(SIGKILL);
-  run.Wait();
 
   // An outlined region is edged and its inside shaded.
   auto inBox = [](int px, int py, int l, int t, int r, int b) {
     return px >= l - 2 && px <= r + 2 && py >= t - 2 && py <= b + 2;
   };
   int elsewhere = 0, info = 0, travel = 0;
-  for (int py = 0; py < 768 && py < off.height; ++py)
-    for (int px = 0; px < 1024 && px < off.width; ++px) {
-      if (InPileIcons(px, py) || off.At(px, py) == on.At(px, py)) continue;
-      if (inBox(px, py, 500, 380, 600, 460)) ++info;
-      else if (inBox(px, py, 700, 100, 767, 300)) ++travel;
-      else ++elsewhere;
-    }
+  // The frames after the toggle reach the X server in their own time.
+  run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, on)) return false;
+        elsewhere = info = travel = 0;
+        for (int py = 0; py < 768 && py < off.height && py < on.height; ++py)
+          for (int px = 0; px < 1024 && px < off.width && px < on.width; ++px) {
+            if (InPileIcons(px, py) || off.At(px, py) == on.At(px, py)) continue;
+            if (inBox(px, py, 500, 380, 600, 460)) ++info;
+            else if (inBox(px, py, 700, 100, 767, 300)) ++travel;
+            else ++elsewhere;
+          }
+        return info > 101 * 81 / 2 && travel > 68 * 201 / 2 && elsewhere == 0;
+      },
+      60000, "the outlined regions on the X server");
+  ASSERT_GT(on.width, 0) << "no picture of the window after the toggle";
+  run.Signal(SIGKILL);
+  run.Wait();
   EXPECT_GT(info, 101 * 81 / 2);
   EXPECT_GT(travel, 68 * 201 / 2);
   EXPECT_EQ(elsewhere, 0);

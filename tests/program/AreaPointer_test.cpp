@@ -42,9 +42,9 @@ TEST(AreaPointerProgram, XPointerEventsReachTheVisibleAreaThroughTheWorldScreen)
   options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  const unsigned long window = x.FindWindow("Pointer - ", 60000);
+  const unsigned long window = x.FindWindow("Pointer - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: party 0 selected;", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party 0 selected;", 120000)) << run.log();
 
   // The creatures stand at (160, 420) and (200, 420): a drag around both.
   // The first events may come while the window is still being mapped; a
@@ -53,14 +53,16 @@ TEST(AreaPointerProgram, XPointerEventsReachTheVisibleAreaThroughTheWorldScreen)
   for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
     const size_t from = run.log().size();
     ASSERT_TRUE(x.Drag(window, 100, 380, 260, 460));
-    selected = run.WaitForLogAfter(from, "LPRINT: party 2 selected;", 5000);
+    selected = run.WaitForLogAfter(from, "LPRINT: party 2 selected;", attempt < 2 ? 10000 : 60000);
   }
-  ASSERT_TRUE(selected) << run.log();
+  ASSERT_TRUE(selected) << "three drags round both creatures selected neither\n" << run.log();
 
   // A click on explored ground: each queue waits, walks, faces.
   const size_t from = run.log().size();
   ASSERT_TRUE(x.Click(window, 300, 100));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: party 2 selected; 83 23(300,100) 84 | 83 23(", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: party 2 selected; 83 23(300,100) 84 | 83 23(", 60000))
+      << "the click on the ground queued no walks\n"
+      << run.log().substr(from);
   EXPECT_NE(run.log().find("Ground order to (300,100) for 2 members"), std::string::npos);
   run.Signal(SIGKILL);
   run.Wait();

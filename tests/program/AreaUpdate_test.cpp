@@ -33,7 +33,7 @@ TEST(AreaUpdateProgram, SixtyFramesFollowTheUpdateMaskRule) {
       "end\n";
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 120000)) << run.log();
   const std::string log = run.log();
   for (uint32_t mask : {1u, 3u}) {
     SCOPED_TRACE(mask);

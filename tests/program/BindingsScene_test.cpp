@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "ProgramPictures.h"
 #include "support/Fixtures.h"
@@ -52,14 +53,28 @@ TEST(BindingsScene, ThePanelShowsTheBoundTextsAndTheWalkEndsCleanly) {
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("BindingsScene - ", 60000);
+  const unsigned long window = x.FindWindow("BindingsScene - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: bindings scene: panel STORE_ROOMS | Pause :  | Hour ", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: bindings scene: panel STORE_ROOMS | Pause :  | Hour ", 120000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: bindings scene: walked 24 calls, 0 failed"), std::string::npos) << run.log();
-  ScreenPicture shown;
-  ASSERT_TRUE(x.Capture(window, shown));
   // The panel's fill (its corner, where no text goes) and a text in each of
-  // its three rows; the gap between the rows holds none.
+  // its three rows; the gap between the rows holds none. The picture is
+  // awaited until it shows that (the scene quits some frames later).
+  ScreenPicture shown;
+  const auto panelShown = [&](const ScreenPicture& p) {
+    const uint32_t fill = p.At(275, 145) & 0xFFFFFF;
+    return fill != (p.At(600, 700) & 0xFFFFFF) && TextPixels(p, 10, fill) > 20 && TextPixels(p, 50, fill) > 20 &&
+           TextPixels(p, 90, fill) > 20 && TextPixels(p, 120, fill) == 0;
+  };
+  run.WaitUntil(
+      [&] {
+        ScreenPicture now;
+        if (!x.Capture(window, now) || now.width < 1024 || now.height < 768) return false;
+        shown = std::move(now);
+        return panelShown(shown);
+      },
+      60000, "the bindings panel on the screen");
+  ASSERT_GT(shown.width, 0) << "no picture of the window\n" << run.log();
   const uint32_t fill = shown.At(275, 145) & 0xFFFFFF;
   EXPECT_NE(fill, shown.At(600, 700) & 0xFFFFFF) << "no panel at the top left";
   for (int top : {10, 50, 90}) EXPECT_GT(TextPixels(shown, top, fill), 20) << "row at " << top;

@@ -62,7 +62,7 @@ TEST(BurstRingProgram, RingOfTheBurstStopsAtTheWallOnScreenAndInTheShot) {
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: burst true"), std::string::npos) << log;
   // After the eight updates: the live visuals all lie east of the wall.
@@ -80,13 +80,21 @@ TEST(BurstRingProgram, RingOfTheBurstStopsAtTheWallOnScreenAndInTheShot) {
   EXPECT_EQ(west, 0);
   EXPECT_EQ(east, visuals);
 
-  const unsigned long window = x.FindWindow("BurstRing - ");
+  const unsigned long window = x.FindWindow("BurstRing - ", 60000);
   ASSERT_NE(window, 0u) << log;
-  ScreenPicture shown;
-  ASSERT_TRUE(x.Capture(window, shown));
-  const Ring ring = FindRing(shown);
   // The ring spreads round the centre but is cut short by the wall 22
-  // pixels west of it: squares reach it and none lies beyond.
+  // pixels west of it: squares reach it and none lies beyond. The picture
+  // is awaited until the scene's frames show it so.
+  ScreenPicture shown;
+  Ring ring;
+  run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, shown)) return false;
+        ring = FindRing(shown);
+        return ring.east > 3 * 64 && ring.west == 0 && ring.left >= kWallRight - 4 && ring.left < kWallRight + 12 &&
+               ring.right > kCentreX + 80 && ring.top < kCentreY - 40 && ring.bottom > kCentreY + 40;
+      },
+      60000, "the burst's ring on the screen");
   EXPECT_GT(ring.east, 3 * 64) << ring.east;
   EXPECT_EQ(ring.west, 0);
   EXPECT_GE(ring.left, kWallRight - 4);

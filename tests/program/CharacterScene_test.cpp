@@ -1,12 +1,10 @@
 // The demo scene "character": the menu that reads characters[id] shows the character's name, class and a details line on the X server's screen, and the entry the program built matches its golden lines.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ProgramPictures.h"
@@ -53,23 +51,29 @@ TEST(CharacterScene, ShowsTheEntryThatTheProgramBuilt) {
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("CharacterScene - ", 60000);
+  const unsigned long window = x.FindWindow("CharacterScene - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: character scene: shown", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: character scene: shown", 120000)) << run.log();
   // The menu is drawn from the next frame on: the panel's two far corners
-  // show the same fill once it is.
+  // show the same fill once it is, and its lines have been drawn on it.
+  const std::vector<Rect> lines = {Rect{20, 20, 440, 28}, Rect{20, 56, 440, 28}, Rect{20, 128, 440, 28}};
   ScreenPicture shown;
-  for (int i = 0; i < 50; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(x.Capture(window, shown));
-    const uint32_t a = shown.At(470, 230) & 0xFFFFFF, b = shown.At(300, 200) & 0xFFFFFF;
-    if (a == b && b != 0) break;
-  }
+  run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, shown) || shown.width < 1024 || shown.height < 768) return false;
+        const uint32_t a = shown.At(470, 230) & 0xFFFFFF, b = shown.At(300, 200) & 0xFFFFFF;
+        if (a != b || b == 0 || Ink(shown, {300, 160, 150, 70}, b) != 0) return false;
+        for (const Rect& r : lines)
+          if (Ink(shown, r, b) <= 20) return false;
+        return true;
+      },
+      60000, "the CHARACTER menu on the screen");
+  ASSERT_GE(shown.width, 1024) << "no whole picture of the window\n" << run.log();
   // The panel's fill where no line is drawn; each line's rectangle has ink.
   const uint32_t fill = shown.At(300, 200) & 0xFFFFFF;
   ASSERT_NE(fill, 0u) << "the CHARACTER menu's panel is not shown";
   EXPECT_EQ(Ink(shown, {300, 160, 150, 70}, fill), 0);
-  for (const Rect& r : {Rect{20, 20, 440, 28}, Rect{20, 56, 440, 28}, Rect{20, 128, 440, 28}})
+  for (const Rect& r : lines)
     EXPECT_GT(Ink(shown, r, fill), 20) << "no text at " << r.x << "," << r.y;
 
   // The entry as the scene logged it against the golden lines.

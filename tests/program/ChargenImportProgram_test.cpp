@@ -90,27 +90,29 @@ class ChargenImportWalk : public ::testing::Test {
  protected:
   // Clicks until a line after the click holds every one of `texts` (the
   // first clicks may come before the menu takes input); the line is kept.
+  // A click the menu took answers within a few of the program's ticks, so
+  // the first tries wait a shorter bound than the last.
   bool ClickUntil(Point p, std::initializer_list<std::string> texts) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      if (WaitForLine(from, texts, 6000)) return true;
+      if (WaitForLine(from, texts, attempt < 2 ? 15000 : 60000)) return true;
     }
     return false;
   }
   bool WaitForLine(size_t from, std::initializer_list<std::string> texts, int ms) {
-    return XServer::WaitUntil(
+    std::string what = "an import line with";
+    for (const std::string& t : texts) what += " \"" + t + "\"";
+    return run.WaitUntil(
         [&] {
-          Pump();
           line = LastLine(from);
           if (line.empty()) return false;
           for (const std::string& t : texts)
             if (line.find(t) == std::string::npos) return false;
           return true;
         },
-        ms);
+        ms, what);
   }
-  void Pump() { run.WaitForLogAfter(run.log().size(), "\x7f", 50); }
   std::string LastLine(size_t from) const {
     const std::string log = run.log();
     const size_t at = log.rfind("LPRINT: import: ");
@@ -133,9 +135,9 @@ class ChargenImportWalk : public ::testing::Test {
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
     o.env.push_back({"DISPLAY", x.display()});
     ASSERT_TRUE(run.Start(o));
-    window = x.FindWindow("Vortan - ", 90000);
+    window = x.FindWindow("Vortan - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog(ready, 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog(ready, 120000)) << run.log();
   }
   // From the colours step the imported character's steps to the world:
   // colours, voice and name are the file's, accept on the third level.
@@ -149,7 +151,9 @@ class ChargenImportWalk : public ::testing::Test {
     ASSERT_TRUE(ClickUntil(Row(3), {"menus WORLD_ACTIONBAR |", "party 1 leader '" + name + "' hp ", " at AR0100 ("}))
         << run.log();
     EXPECT_EQ(line.find("CHARGEN"), std::string::npos) << line;
-    EXPECT_TRUE(XServer::WaitUntil([&] { return !SubMenuShown(); }, 10000));
+    EXPECT_TRUE(run.WaitUntil([&] { return !SubMenuShown(); }, 60000, "the sub-menu gone from the screen"))
+        << "in the world as " << name << "\n"
+        << line;
   }
 
   XServer x;
@@ -173,8 +177,10 @@ TEST_F(ChargenImportWalk, NewGameImportsTheDemoCharacterFileAndPlaysIt) {
   ASSERT_TRUE(ClickUntil(kPregenCreate, {"menus CHARGEN_SELECTPREGEN,CHARGEN |"})) << run.log();
   ASSERT_TRUE(ClickUntil(kChargenImport, {"CHARGEN_IMPORT |", "step 19 ", "import 0 list RHIANNON |", "done false"}))
       << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
-  // Row 2 is empty and never enabled: nothing is chosen.
+  EXPECT_TRUE(run.WaitUntil([&] { return SubMenuShown(); }, 60000, "the import list's sub-menu on the screen"))
+      << line;
+  // Row 2 is empty and never enabled: nothing is chosen (a window of the
+  // program's progress in which no "done true" may come).
   {
     const size_t from = run.log().size();
     ASSERT_TRUE(x.Click(window, Row(2).x, Row(2).y));
@@ -185,7 +191,7 @@ TEST_F(ChargenImportWalk, NewGameImportsTheDemoCharacterFileAndPlaysIt) {
       << run.log();
   FinishIntoTheWorld("Rhiannon");
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 // Generation's import list leads to the character-file choice: its Cancel
@@ -207,7 +213,7 @@ TEST_F(ChargenImportWalk, TheFileChoiceCancelsToTheStepAndImportsOnDone) {
   ASSERT_TRUE(ClickUntil(Row(1), {"files > RHIANNON |", "done true"})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"menus CHARGEN_SELECTPREGEN,CHARGEN |", "step 15 ", "name 'Rhiannon'"})) << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 // START's Import opens the saved games (the load screen's import mode);
@@ -240,7 +246,7 @@ TEST_F(ChargenImportWalk, StartImportTakesAMemberOfTheDemoSave) {
   ASSERT_TRUE(ClickUntil(kDone, {"step 15 ", "name 'Aria'"})) << run.log();
   FinishIntoTheWorld("Aria");
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 // Cancel on the save's party list goes back to the start menu with no
@@ -256,7 +262,7 @@ TEST_F(ChargenImportWalk, CancelOnTheSavesPartyGoesBackToTheStartMenu) {
   EXPECT_EQ(line.find("made name 'Aria'"), std::string::npos) << line;
   ASSERT_TRUE(ClickUntil(kStartImport, {"LOAD |", "state 7 ", "saves World,Demo |"})) << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 // Party creation: a place emptied and created again enters generation,
@@ -288,7 +294,7 @@ TEST_F(ChargenImportWalk, PartyCreationImportsAMemberOfTheDemoSaveIntoAPlace) {
                                    "places Aria,Tamsin,Orrin,Brenna,Corvin,Ilse |"}))
       << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 // With a campaign running, START's Import of a saved game takes its whole
@@ -297,17 +303,17 @@ TEST_F(ChargenImportWalk, StartImportOfASaveInACampaignTakesItsParty) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   StartOnTheStartMenu("w8iCampaign = 'W8ICAMP'\n");
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(run.WaitForLog("LPRINT: campaign chosen W8ICAMP", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: campaign chosen W8ICAMP", 60000)) << run.log();
 
   ASSERT_TRUE(ClickUntil(kStartImport, {"LOAD |", "state 7 ", "saves World,Demo |"})) << run.log();
   // The new game's party of six gives way to the save's one member.
   ASSERT_TRUE(ClickUntil(LoadRow(2), {"menus WORLD_ACTIONBAR |", "party 1 leader 'Aria' hp 24/24 at AR0100 ("}))
       << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return !SubMenuShown(); }, 10000));
+  EXPECT_TRUE(run.WaitUntil([&] { return !SubMenuShown(); }, 60000, "the sub-menu gone from the screen")) << line;
   EXPECT_EQ(run.log().find("cannot join the party"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("the imported party replaces the 6 members"), std::string::npos) << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 }  // namespace

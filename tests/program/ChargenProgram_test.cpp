@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -164,41 +165,53 @@ function tick_cucumber()
 end
 )";
 
+// Waits up to `ms` of the program's progress for its process to end, and
+// leaves it running when it does not (run.Wait kills it at its bound). An
+// ended process stays a zombie until run.Wait reaps it.
+bool WaitForEnd(ProgramRun& run, int ms) {
+  const auto ended = [&] {
+    std::ifstream stat("/proc/" + std::to_string(run.pid()) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
+  };
+  // The log closes as the program ends; its state then says whether it did.
+  return run.WaitUntil(ended, ms, "the program's end") || ended();
+}
+
 class ChargenJourney : public ::testing::Test {
  protected:
   // Clicks until a line after the click holds every one of `texts` (the
   // first clicks may come before the menu takes input); the line is kept.
+  // A click the menu took answers within a few of the program's ticks, so
+  // the first tries wait a shorter bound than the last.
   bool ClickUntil(Point p, std::initializer_list<std::string> texts) {
+    std::string what = "a chargen line with";
+    for (const std::string& t : texts) what += " \"" + t + "\"";
     for (int attempt = 0; attempt < 3; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      bool seen = XServer::WaitUntil(
+      const bool seen = run.WaitUntil(
           [&] {
-            Pump();
             line = LastLine(from);
             if (line.empty()) return false;
             for (const std::string& t : texts)
               if (line.find(t) == std::string::npos) return false;
             return true;
           },
-          6000);
+          attempt < 2 ? 15000 : 60000, what);
       if (seen) return true;
     }
     return false;
   }
-  // One click, and a line with `text` within two seconds.
-  bool ClickOnce(Point p, const std::string& text) {
+  // One click, and a line with `text` within `ms` of the program's
+  // progress: a window in which a click that does nothing stays unanswered.
+  bool ClickOnce(Point p, const std::string& text, int ms = 2000) {
     const size_t from = run.log().size();
     if (!x.Click(window, p.x, p.y)) return false;
-    return XServer::WaitUntil(
-        [&] {
-          Pump();
-          return LastLine(from).find(text) != std::string::npos;
-        },
-        2000);
+    return run.WaitUntil([&] { return LastLine(from).find(text) != std::string::npos; }, ms,
+                         "a chargen line with \"" + text + "\" (none, for a click that does nothing)");
   }
-  // Reads what the program wrote in the last moments into the log.
-  void Pump() { run.WaitForLogAfter(run.log().size(), "\x7f", 50); }
   // The last observer line logged after `from` ("" when none).
   std::string LastLine(size_t from) const {
     const std::string log = run.log();
@@ -228,9 +241,9 @@ class ChargenJourney : public ::testing::Test {
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
     o.env.push_back({"DISPLAY", x.display()});
     ASSERT_TRUE(run.Start(o));
-    window = x.FindWindow("Vortan - ", 90000);
+    window = x.FindWindow("Vortan - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 120000)) << run.log();
   }
 
   XServer x;
@@ -256,13 +269,15 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
 
   // Gender: male, male again (none), female; done opens the portraits.
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_GENDER |", "gender 0"})) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  EXPECT_TRUE(run.WaitUntil([&] { return SubMenuShown(); }, 60000, "the step's sub-menu on the screen"))
+      << line;
   ASSERT_TRUE(ClickUntil(Row(1), {"gender 1 "})) << run.log();
   ASSERT_TRUE(ClickUntil(Row(1), {"gender 0 "})) << run.log();
   ASSERT_TRUE(ClickUntil(Row(2), {"gender 2 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_PORTRAIT |", "step 1 ", "portrait DEMOPF |"})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 3 "})) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return !SubMenuShown(); }, 5000));
+  EXPECT_TRUE(run.WaitUntil([&] { return !SubMenuShown(); }, 60000, "the step's sub-menu gone"))
+      << line;
   // Back at 3: the gender goes, the step is 0 again.
   ASSERT_TRUE(ClickUntil(kBack, {"step 0 ", "gender 0 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_GENDER |"})) << run.log();
@@ -273,7 +288,8 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
 
   // Race: the elves' row is a hole at key 2.
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_RACE |", "races 1:1,3:3 "})) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  EXPECT_TRUE(run.WaitUntil([&] { return SubMenuShown(); }, 60000, "the step's sub-menu on the screen"))
+      << line;
   ASSERT_TRUE(ClickUntil(Row(1), {"race 1 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 4 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kBack, {"step 3 ", "race 0 "})) << run.log();
@@ -284,7 +300,8 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   // Class: a half-elf may be no paladin or sorcerer, and the fallen
   // paladin is never listed; the fighter's two kits open the kit step.
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |", "class 1:1,2:2,3:3,4:4,5:12,6:14,7:18 "})) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  EXPECT_TRUE(run.WaitUntil([&] { return SubMenuShown(); }, 60000, "the step's sub-menu on the screen"))
+      << line;
   ASSERT_TRUE(ClickUntil(Row(2), {"class 2 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_KIT |", "step 6 ", "kit 1:0,2:1 "})) << run.log();
   ASSERT_TRUE(ClickUntil(Row(2), {"kit 0x4001 "})) << run.log();
@@ -299,7 +316,8 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   // evil by the moral axis first.
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ALIGNMENT |", "alignment 1:17,2:33,3:49,4:18,5:34,6:50,7:19,8:35,9:51 "}))
       << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  EXPECT_TRUE(run.WaitUntil([&] { return SubMenuShown(); }, 60000, "the step's sub-menu on the screen"))
+      << line;
   ASSERT_TRUE(ClickUntil(Row(2), {"alignment 0x21 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 8 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kBack, {"step 7 ", "alignment 0x0 "})) << run.log();
@@ -310,7 +328,8 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   // Abilities: reroll, store, reroll, recall gives the stored set back;
   // minus then plus on intelligence moves one point out and back.
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ABILITIES |"})) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  EXPECT_TRUE(run.WaitUntil([&] { return SubMenuShown(); }, 60000, "the step's sub-menu on the screen"))
+      << line;
   ASSERT_TRUE(ClickUntil(kReroll, {"recall false |"})) << run.log();
   ASSERT_TRUE(ClickUntil(kStore, {"recall true |"})) << run.log();
   const std::string stored = Field("abilities ");
@@ -319,10 +338,11 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   EXPECT_NE(Field("abilities "), stored) << run.log();
   ASSERT_TRUE(ClickUntil(kRecall, {"abilities " + stored + " |"})) << run.log();
   // Minus on the first ability above its minimum moves a point out; plus
-  // puts it back.
+  // puts it back. One at its minimum answers nothing: the window for each
+  // is long enough that an answer is not taken for the next one's.
   int lowered = 0;
   for (int i = 1; i <= 6 && lowered == 0; ++i)
-    if (ClickOnce(Minus(i), "extra 1 |")) lowered = i;
+    if (ClickOnce(Minus(i), "extra 1 |", 5000)) lowered = i;
   ASSERT_NE(lowered, 0) << run.log();
   ASSERT_TRUE(ClickUntil(Plus(lowered), {"abilities " + stored + " |"})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 9 "})) << run.log();
@@ -337,9 +357,10 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   bool ended = false;
   for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
     ASSERT_TRUE(x.Click(window, kStartQuit.x, kStartQuit.y));
-    ended = run.Wait(10000);
+    ended = WaitForEnd(run, attempt < 2 ? 15000 : 60000);
   }
-  ASSERT_TRUE(ended) << run.log();
+  ASSERT_TRUE(ended) << "Quit on the start menu did not end the program\n" << run.log();
+  ASSERT_TRUE(run.Wait(60000)) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
 }
 
@@ -392,7 +413,8 @@ TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
 
   // Colours, voice, name.
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARACTER_COLOR |"})) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  EXPECT_TRUE(run.WaitUntil([&] { return SubMenuShown(); }, 60000, "the step's sub-menu on the screen"))
+      << line;
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN_CUSTOMSOUNDS |", "step 16 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 17 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_NAME |"})) << run.log();
@@ -417,7 +439,7 @@ TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
   EXPECT_EQ(line.find("CHARGEN"), std::string::npos) << line;
   ScreenPicture shown;
   std::set<uint32_t> colours;
-  ASSERT_TRUE(XServer::WaitUntil(
+  ASSERT_TRUE(run.WaitUntil(
       [&] {
         colours.clear();
         if (!x.Capture(window, shown) || shown.width != 1024) return false;
@@ -425,10 +447,11 @@ TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
           for (int xx = 0; xx < shown.width; xx += 8) colours.insert(shown.At(xx, yy));
         return shown.At(kSubMenuProbe.x, kSubMenuProbe.y) != kPanel && colours.size() > 4;
       },
-      10000))
-      << colours.size();
+      60000, "the start area on the world screen"))
+      << colours.size() << " colours once the game started\n"
+      << line;
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 TEST(ChargenProgram, TheChargenSceneWalksEveryStepAndStartsTheGame) {
@@ -436,7 +459,8 @@ TEST(ChargenProgram, TheChargenSceneWalksEveryStepAndStartsTheGame) {
   TempDir work, home;
   ProgramRun run;
   ASSERT_TRUE(run.Start(RunShOptions(work, home, "chargen")));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: made name 'Aveline' hp ", 120000)) << run.log();
+  // run.sh makes its demo folder before the program starts.
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: made name 'Aveline' hp ", 180000)) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: in the world party 1 leader 'Aveline' hp ", 60000)) << run.log();
   EXPECT_NE(run.log().find("' hp ", run.log().find("chargen scene: in the world")), std::string::npos) << run.log();
   const std::string& log = run.log();
@@ -445,7 +469,7 @@ TEST(ChargenProgram, TheChargenSceneWalksEveryStepAndStartsTheGame) {
                            "voice step 16", "name step 17", "complete step 18"})
     EXPECT_NE(log.find(std::string("LPRINT: chargen scene: ") + step), std::string::npos) << step << "\n" << log;
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 // A fighter, a mage, a cleric/mage, a cleric/ranger and a sorcerer, each by
@@ -523,7 +547,7 @@ TEST(ChargenProgram, EachClassFinishesByItsOwnStepPath) {
   }
   EXPECT_EQ(log.find("stuck at"), std::string::npos) << log;
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 // The party creation screen on the demo's menu "IMPORTPARTY": its places
@@ -558,7 +582,7 @@ end
   EXPECT_NE(run.log().find("LPRINT: party after delete: Tamsin,Orrin,Brenna,Corvin,Ilse,\n"), std::string::npos)
       << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(CommandLineWindowsProgram, HostClicksNewConnectingMachineJoinsWithoutClicks
   ASSERT_TRUE(WriteFile(hostScene.str() + "/cucumber.lua", Scene("host")));
   ASSERT_TRUE(WriteFile(clientScene.str() + "/cucumber.lua", Scene("client")));
   NetProcesses net;
-  ASSERT_TRUE(net.Open(240000));
+  ASSERT_TRUE(net.Open(600000));
   auto machine = [&](const TempDir& home, const TempDir& scene, const XServer& x,
                      std::initializer_list<const char*> words) {
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene.str());
@@ -101,39 +101,42 @@ TEST(CommandLineWindowsProgram, HostClicksNewConnectingMachineJoinsWithoutClicks
   auto logs = [&](ProgramRun* client) {
     return "--- host\n" + host->log() + (client != nullptr ? "\n--- client\n" + client->log() : std::string());
   };
-  const unsigned long hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
+  const unsigned long hostWindow = hostScreen.FindWindow("Vortan - ", 120000);
   ASSERT_NE(hostWindow, 0u) << logs(nullptr);
-  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: create menu, game demo", 60000)) << logs(nullptr);
+  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: create menu, game demo", 120000)) << logs(nullptr);
   // The window shows the create dialog with the game's name in its edit.
   ScreenPicture shown;
-  EXPECT_TRUE(XServer::WaitUntil(
-      [&] { return hostScreen.Capture(hostWindow, shown) && DialogShown(shown) && EditInk(shown) > 40; }, 20000))
+  EXPECT_TRUE(host->WaitUntil(
+      [&] { return hostScreen.Capture(hostWindow, shown) && DialogShown(shown) && EditInk(shown) > 40; }, 60000,
+      "the create dialog with the game's name"))
       << logs(nullptr);
   ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kFirstButtonX, kButtonY, *host,
                          "connection screen: hosting \"demo\" as Host, player 1"))
       << logs(nullptr);
-  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: lobby", 30000)) << logs(nullptr);
+  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: lobby", 60000)) << logs(nullptr);
   // The new game's party fills the slots, as a game hosted from the
   // dialogs does.
-  EXPECT_TRUE(host->WaitForLog("LPRINT: start host: first slot ", 30000)) << logs(nullptr);
+  EXPECT_TRUE(host->WaitForLog("LPRINT: start host: first slot ", 60000)) << logs(nullptr);
 
   ProgramRun* client = net.StartWith(
       machine(clientHome, clientScene, clientScreen, {"+connect", "127.0.0.1", "+name", "Bob"}));
   ASSERT_NE(client, nullptr);
-  const unsigned long clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
+  const unsigned long clientWindow = clientScreen.FindWindow("Vortan - ", 120000);
   ASSERT_NE(clientWindow, 0u) << logs(client);
-  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Bob, player 2", 60000)) << logs(client);
-  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: lobby", 30000)) << logs(client);
-  EXPECT_TRUE(client->WaitForLog("LPRINT: start client: players Host, Bob, \"\"", 30000)) << logs(client);
-  EXPECT_TRUE(host->WaitForLog("LPRINT: start host: players Host, Bob, \"\"", 30000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Bob, player 2", 120000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: lobby", 60000)) << logs(client);
+  EXPECT_TRUE(client->WaitForLog("LPRINT: start client: players Host, Bob, \"\"", 60000)) << logs(client);
+  EXPECT_TRUE(host->WaitForLog("LPRINT: start host: players Host, Bob, \"\"", 60000)) << logs(client);
   ScreenPicture hostShown, clientShown;
   auto rowsShown = [&](XServer& x, unsigned long window, ScreenPicture& picture) {
     return x.Capture(window, picture) && LobbyShown(picture) && Ink(PlayerRow(picture, 1)) > 30 &&
            Ink(PlayerRow(picture, 2)) > 30;
   };
-  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(clientScreen, clientWindow, clientShown); }, 20000))
+  EXPECT_TRUE(client->WaitUntil([&] { return rowsShown(clientScreen, clientWindow, clientShown); }, 60000,
+                                "both players' rows in the client's lobby"))
       << logs(client);
-  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(hostScreen, hostWindow, hostShown); }, 20000))
+  EXPECT_TRUE(host->WaitUntil([&] { return rowsShown(hostScreen, hostWindow, hostShown); }, 60000,
+                              "both players' rows in the host's lobby"))
       << logs(client);
   EXPECT_EQ(PlayerRow(hostShown, 1), PlayerRow(clientShown, 1));
   EXPECT_EQ(PlayerRow(hostShown, 2), PlayerRow(clientShown, 2));
@@ -146,12 +149,12 @@ TEST(CommandLineWindowsProgram, HostClicksNewConnectingMachineJoinsWithoutClicks
 
   // The new game hosted this way starts: both reach the world with one
   // party, its first member the host's.
-  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: ready with ", 30000)) << logs(client);
-  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: ready with ", 30000)) << logs(client);
-  ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 90000)) << logs(client);
-  ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 90000)) << logs(client);
-  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: in the world, ", 30000)) << logs(client);
-  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: in the world, ", 30000)) << logs(client);
+  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: ready with ", 60000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: ready with ", 60000)) << logs(client);
+  ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 120000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 120000)) << logs(client);
+  ASSERT_TRUE(host->WaitForLog("LPRINT: start host: in the world, ", 60000)) << logs(client);
+  ASSERT_TRUE(client->WaitForLog("LPRINT: start client: in the world, ", 60000)) << logs(client);
   auto world = [](const std::string& log, const std::string& key) {
     const size_t at = log.find(key);
     return log.substr(at + key.size(), log.find('\n', at) - at - key.size());

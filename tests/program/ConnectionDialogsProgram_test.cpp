@@ -75,25 +75,27 @@ TEST(ConnectionDialogsProgram, ThePasswordDialogTakesTheTypedPasswordItsButtonJo
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  const unsigned long window = x.FindWindow("Vortan - ", 30000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: provider wait shown", 30000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: password dialog shown", 30000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: provider wait shown", 120000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: password dialog shown", 60000)) << run.log();
   // The dialog on the X screen: its title line drawn on the panel.
   ScreenPicture shown;
   int ink = -1;
-  EXPECT_TRUE(XServer::WaitUntil([&] { return x.Capture(window, shown) && (ink = TitleInk(shown)) > 50; }, 20000))
-      << "title ink " << ink;
+  EXPECT_TRUE(run.WaitUntil([&] { return x.Capture(window, shown) && (ink = TitleInk(shown)) > 50; }, 60000,
+                            "the password dialog's title on the screen"))
+      << "title ink " << ink << "\n"
+      << run.log();
   // Typed into the edit and joined by the dialog's own button.
   ASSERT_TRUE(x.Click(window, kDialogX + 200, kDialogY + 87));
   ASSERT_TRUE(x.Type(window, "typed-pw-3"));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: password typed, 10 characters", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: password typed, 10 characters", 60000)) << run.log();
   ASSERT_TRUE(x.Click(window, kDialogX + 105, kDialogY + 160));
   // The join runs with the password, which the edit no longer holds; the
   // waiting dialog's own button cancels it and the screen starts again.
-  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: joining, password edit now 0 characters", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialogs: joining, password edit now 0 characters", 60000)) << run.log();
   ASSERT_TRUE(x.Click(window, kDialogX + 195, kDialogY + 160));
-  EXPECT_TRUE(run.WaitForLog("LPRINT: dialogs: join cancelled, the provider wait again", 20000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: dialogs: join cancelled, the provider wait again", 60000)) << run.log();
   EXPECT_EQ(run.log().find("typed-pw-3"), std::string::npos) << run.log();
 }
 

@@ -53,7 +53,7 @@ TEST_P(CreatureDrawProgram, TheCreatureStandsWithItsCircle) {
   ASSERT_EQ(RunFixtureGen(args), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: loaded true"), std::string::npos) << log;
   const size_t at = log.find("TestHook_ShowCreature: creature ");
@@ -63,19 +63,28 @@ TEST_P(CreatureDrawProgram, TheCreatureStandsWithItsCircle) {
                         &cy, &w, &h),
             5)
       << log;
-  const unsigned long window = x.FindWindow("CreatureDraw - ");
+  const unsigned long window = x.FindWindow("CreatureDraw - ", 60000);
   ASSERT_NE(window, 0u) << log;
-  ScreenPicture shown;
-  ASSERT_TRUE(x.Capture(window, shown));
-  ASSERT_EQ(shown.width, 1024);
   // The area's light map tints the body a little below white.
   const int tolerance = 6;
+  const int rx = w / 2 + 8, ry = h / 2 + 8;
+  // The picture is awaited until the frames show the body and its circle.
+  ScreenPicture shown;
+  run.WaitUntil(
+      [&] {
+        return x.Capture(window, shown) && shown.width == 1024 &&
+               CountNear(shown, kDebris, cx - 40, cy - 40, cx + 40, cy + 40, tolerance) == 64 &&
+               CountNear(shown, kDebris, cx - 4, cy - 4, cx + 4, cy + 4, tolerance) == 64 &&
+               CountNear(shown, kSelectedGreen, cx - rx, cy - ry, cx + rx, cy + ry, 8) > 8 &&
+               CountNear(shown, kSelectedGreen, cx + rx + 20, cy - ry, cx + rx + 120, cy + ry, 8) == 0;
+      },
+      60000, "the creature and its circle on the screen");
+  ASSERT_EQ(shown.width, 1024) << run.log();
   // The body: the 8 x 8 cell over the foot point (the view at (0, 0)).
   EXPECT_EQ(CountNear(shown, kDebris, cx - 4, cy - 4, cx + 4, cy + 4, tolerance), 64)
       << std::hex << shown.At(cx, cy) << std::dec << "\n" << log;
   EXPECT_EQ(CountNear(shown, kDebris, cx - 40, cy - 40, cx + 40, cy + 40, tolerance), 64);
   // The circle: green arcs round the foot point, none far from it.
-  const int rx = w / 2 + 8, ry = h / 2 + 8;
   EXPECT_GT(CountNear(shown, kSelectedGreen, cx - rx, cy - ry, cx + rx, cy + ry, 8), 8) << w << " x " << h;
   EXPECT_EQ(CountNear(shown, kSelectedGreen, cx + rx + 20, cy - ry, cx + rx + 120, cy + ry, 8), 0);
   run.Signal(SIGKILL);
@@ -130,7 +139,7 @@ TEST_P(CreatureDrawProgram, TheWalkShowsInThreeFrames) {
   ASSERT_EQ(RunFixtureGen(args), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: walked", 90000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: walked", 120000)) << run.log();
   const std::string log = run.log();
   std::vector<std::pair<int, int>> at;
   for (size_t p = log.find(" now at ("); p != std::string::npos; p = log.find(" now at (", p + 1)) {

@@ -206,7 +206,7 @@ TEST(CreatureStateProgram, TheStealthSceneHidesTheThiefAndWalksItPastTheGuard) {
   ASSERT_TRUE(run.WaitForLog("LPRINT: stealth scene: past the guard", 60000)) << run.log();
   // Still in stealth after the walk there and back.
   const size_t past = run.log().find("LPRINT: stealth scene: past the guard");
-  ASSERT_TRUE(run.WaitForLogAfter(past, "Modal state 0: 3,", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(past, "Modal state 0: 3,", 60000)) << run.log();
 }
 
 // The start area's first creature takes the debris animation (8 x 8 of one
@@ -248,25 +248,22 @@ TEST(CreatureStateProgram, AHiddenAllyIsDrawnTranslucentOnTheScreen) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
   ASSERT_TRUE(run.WaitForLog("LPRINT: opaque", 120000)) << run.log();
+  // The body's box in the opaque picture, awaited until the dump shows it.
   ScreenPicture opaque;
-  ASSERT_TRUE(x.ReadDump(opaque));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: hidden", 60000)) << run.log();
-  ScreenPicture hidden;
-  ASSERT_TRUE(x.ReadDump(hidden));
-  run.Signal(SIGKILL);
-  run.Wait();
-  const std::string log = run.log();
-
-  // The body's box in the opaque picture.
-  int left = opaque.width, top = opaque.height, right = -1, bottom = -1, body = 0;
-  for (int py = 0; py < opaque.height; ++py)
-    for (int px = 0; px < opaque.width; ++px)
-      if (NearColour(opaque.At(px, py), kDebris, 24)) {
-        ++body;
-        left = std::min(left, px), right = std::max(right, px);
-        top = std::min(top, py), bottom = std::max(bottom, py);
-      }
-  ASSERT_GE(body, 48) << log;
+  int left = 0, top = 0, right = -1, bottom = -1, body = 0;
+  const auto findBody = [&] {
+    left = opaque.width, top = opaque.height, right = -1, bottom = -1, body = 0;
+    for (int py = 0; py < opaque.height; ++py)
+      for (int px = 0; px < opaque.width; ++px)
+        if (NearColour(opaque.At(px, py), kDebris, 24)) {
+          ++body;
+          left = std::min(left, px), right = std::max(right, px);
+          top = std::min(top, py), bottom = std::max(bottom, py);
+        }
+    return body >= 48 && right - left <= 8 && bottom - top <= 8;
+  };
+  run.WaitUntil([&] { return x.ReadDump(opaque) && findBody(); }, 60000, "the opaque body in the server's dump");
+  ASSERT_GE(body, 48) << "the dump after the body was drawn opaque\n" << run.log();
   ASSERT_LE(right - left, 8);
   ASSERT_LE(bottom - top, 8);
   // The mean red (the body's strongest channel, the ground's weakest) of
@@ -279,14 +276,28 @@ TEST(CreatureStateProgram, AHiddenAllyIsDrawnTranslucentOnTheScreen) {
     return n != 0 ? int(sum / n) : -1;
   };
   const int bodyRed = meanRed(opaque, left + 1, top + 1, right - 1, bottom - 1);
-  const int groundRed = meanRed(hidden, left - 68, top, left - 60, bottom);  // clear of the circle
-  const int hiddenRed = meanRed(hidden, left + 1, top + 1, right - 1, bottom - 1);
+  ASSERT_TRUE(run.WaitForLog("LPRINT: hidden", 60000)) << run.log();
+  // The see-through body, awaited until the dump shows it.
+  ScreenPicture hidden;
+  int groundRed = -1, hiddenRed = -1, stillOpaque = -1;
+  const auto translucent = [&] {
+    if (hidden.width < opaque.width || hidden.height < opaque.height) return false;
+    groundRed = meanRed(hidden, left - 68, top, left - 60, bottom);  // clear of the circle
+    hiddenRed = meanRed(hidden, left + 1, top + 1, right - 1, bottom - 1);
+    stillOpaque = 0;
+    for (int py = top; py <= bottom; ++py)
+      for (int px = left; px <= right; ++px) stillOpaque += NearColour(hidden.At(px, py), kDebris, 24);
+    return bodyRed - groundRed > 100 && hiddenRed > groundRed + 30 && hiddenRed < bodyRed - 30 && stillOpaque == 0;
+  };
+  run.WaitUntil([&] { return x.ReadDump(hidden) && translucent(); },
+      60000, "the see-through body in the server's dump");
+  run.Signal(SIGKILL);
+  run.Wait();
+  const std::string log = run.log();
+  ASSERT_GE(hidden.width, opaque.width) << log;
   EXPECT_GT(bodyRed - groundRed, 100) << bodyRed << " " << groundRed;
   EXPECT_GT(hiddenRed, groundRed + 30) << hiddenRed;
   EXPECT_LT(hiddenRed, bodyRed - 30) << hiddenRed;
-  int stillOpaque = 0;
-  for (int py = top; py <= bottom; ++py)
-    for (int px = left; px <= right; ++px) stillOpaque += NearColour(hidden.At(px, py), kDebris, 24);
   EXPECT_EQ(stillOpaque, 0);
 }
 

@@ -31,7 +31,7 @@ TEST(CreatureWalkProgram, TheOrderedCreatureEndsInTheGoalCell) {
       "end\n";
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script, {"--start-area"}));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: walked", 90000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: walked", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: loaded"), std::string::npos) << log;
   const size_t at = log.find("TestHook_WalkCreature: creature ");

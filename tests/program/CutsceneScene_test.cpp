@@ -34,10 +34,9 @@ struct SceneRun {
     options.env.push_back({"DISPLAY", x.display()});
     return run.Start(options);
   }
-  // A dump of the screen a little later (the log read on the way); its
-  // area part's mean brightness is kept in mean.
+  // A dump of the screen now; its area part's mean brightness is kept in
+  // mean. The tests sample it in run.WaitUntil, which reads the log between.
   Box NextBox() {
-    run.WaitForLog("\x01 never logged", 50);
     ScreenPicture p;
     if (!x.ReadDump(p)) return Box();
     mean = AreaBrightness(p);
@@ -81,14 +80,19 @@ TEST(CutsceneScene, TheDoorOpensAndClosesItselfByItsOwnScript) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SceneRun s;
   ASSERT_TRUE(s.Start("scripts")) << s.run.log();
-  ASSERT_TRUE(s.run.WaitForLog("LPRINT: scripts scene: true", 60000)) << s.run.log();
+  ASSERT_TRUE(s.run.WaitForLog("LPRINT: scripts scene: true", 120000)) << s.run.log();
   Box closed, open, closedAgain;
-  for (int i = 0; i < 2400 && closedAgain.count == 0; ++i) {
-    const Box b = s.NextBox();
-    if (closed.count == 0 && b.count > kWholeTile) closed = b;
-    else if (closed.count != 0 && open.count == 0 && b.count < kNoTile) open.count = 1;
-    else if (open.count != 0 && b.count > kWholeTile) closedAgain = b;
-  }
+  // Dumps until the door has shown closed, open and closed again: its
+  // toggle timer runs some seconds of the program's time each way.
+  s.run.WaitUntil(
+      [&] {
+        const Box b = s.NextBox();
+        if (closed.count == 0 && b.count > kWholeTile) closed = b;
+        else if (closed.count != 0 && open.count == 0 && b.count < kNoTile) open.count = 1;
+        else if (open.count != 0 && b.count > kWholeTile) closedAgain = b;
+        return closedAgain.count != 0;
+      },
+      180000, "the door closed, opened and closed again in the dumps");
   ASSERT_GT(closed.count, kWholeTile) << s.run.log();
   ASSERT_NE(open.count, 0) << "the door never opened\n" << s.run.log();
   ASSERT_GT(closedAgain.count, kWholeTile) << "the door never closed again\n" << s.run.log();
@@ -117,10 +121,17 @@ TEST(CutsceneScene, TheFirstMemberPlaysTheCutsceneScriptTheDoorStarts) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SceneRun s;
   ASSERT_TRUE(s.Start("cutscene")) << s.run.log();
-  ASSERT_TRUE(s.run.WaitForLog("LPRINT: cutscene scene: true", 60000)) << s.run.log();
-  ASSERT_TRUE(s.run.WaitForLog("Travel view: ", 20000)) << s.run.log();
-  const Box start = s.NextBox();
-  ASSERT_TRUE(s.run.WaitForLog("LPRINT: cutscene scene: start true", 20000)) << s.run.log();
+  ASSERT_TRUE(s.run.WaitForLog("LPRINT: cutscene scene: true", 120000)) << s.run.log();
+  ASSERT_TRUE(s.run.WaitForLog("Travel view: ", 60000)) << s.run.log();
+  // The view at (0, 0) as the dump shows it once drawn.
+  Box start;
+  s.run.WaitUntil(
+      [&] {
+        start = s.NextBox();
+        return start.count > kWholeTile;
+      },
+      60000, "the door's red tile in the first dump");
+  ASSERT_TRUE(s.run.WaitForLog("LPRINT: cutscene scene: start true", 60000)) << s.run.log();
 
   // Dumps until the scene is done, each with the log's length once it was
   // read.
@@ -131,11 +142,14 @@ TEST(CutsceneScene, TheFirstMemberPlaysTheCutsceneScriptTheDoorStarts) {
   };
   std::vector<Shot> shots;
   size_t doneAt = std::string::npos;
-  for (int i = 0; i < 2400 && doneAt == std::string::npos; ++i) {
-    const Box b = s.NextBox();
-    shots.push_back({s.run.log().size(), b, s.mean});
-    doneAt = s.run.log().find("LPRINT: cutscene scene: done");
-  }
+  s.run.WaitUntil(
+      [&] {
+        const Box b = s.NextBox();
+        shots.push_back({s.run.log().size(), b, s.mean});
+        doneAt = s.run.log().find("LPRINT: cutscene scene: done");
+        return doneAt != std::string::npos;
+      },
+      180000, "the cut-scene's end");
   ASSERT_NE(doneAt, std::string::npos) << s.run.log();
   const std::string log = s.run.log();
 

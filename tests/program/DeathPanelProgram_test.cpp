@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "ScriptedRun.h"
 #include "program/ProgramPictures.h"
@@ -60,11 +61,15 @@ end
 
 class DeathPanelProgram : public ::testing::Test {
  protected:
-  bool ClickUntil(Point p, const std::string& text) {
+  // Clicks until `text` follows the click (the first clicks may come before
+  // the menu takes input). A click the menu took answers within a few of
+  // the program's ticks, one that loads a game within `firstMs`; a click
+  // repeated on the screen the first one opened would act there.
+  bool ClickUntil(Point p, const std::string& text, int firstMs = 10000) {
     for (int attempt = 0; attempt < 4; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      if (run.WaitForLogAfter(from, text, 8000)) return true;
+      if (run.WaitForLogAfter(from, text, attempt < 3 ? firstMs : 60000)) return true;
     }
     return false;
   }
@@ -89,25 +94,36 @@ TEST_F(DeathPanelProgram, ThePartyDiesAndTheDeathPanelLoadsTheDemoSaveAgain) {
   ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
   o.env.push_back({"DISPLAY", x.display()});
   ASSERT_TRUE(run.Start(o));
-  window = x.FindWindow("Vortan - ", 90000);
+  window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 120000)) << run.log();
   ASSERT_TRUE(ClickUntil(kStartLoad, "LPRINT: menus: LOAD")) << run.log();
-  ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
+  ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR", 60000)) << run.log();
 
   ASSERT_TRUE(run.WaitForLog("LPRINT: death: alive", 60000)) << run.log();
   ScreenPicture alive;
   ASSERT_TRUE(x.Capture(window, alive));
   const size_t killedAt = run.log().size();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: death: kill", 30000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: death: kill", 60000)) << run.log();
   // The death movie fills the window with red, and the panel comes after it.
   ScreenPicture movie;
-  EXPECT_TRUE(XServer::WaitUntil([&] { return x.Capture(window, movie) && Red(movie.At(512, 384)); }, 60000))
-      << std::hex << movie.At(512, 384) << "\n" << run.log();
+  // The movie lasts a second: the first picture of its red is kept.
+  bool red = false;
+  EXPECT_TRUE(run.WaitUntil(
+      [&] {
+        if (red) return true;
+        ScreenPicture now;
+        if (!x.Capture(window, now) || now.width < 1024) return false;
+        movie = std::move(now);
+        return red = Red(movie.At(512, 384));
+      },
+      60000, "the death movie's red"))
+      << std::hex << (movie.width >= 1024 ? movie.At(512, 384) : 0u) << "\n" << run.log();
   ASSERT_TRUE(run.WaitForLogAfter(killedAt, "WORLD_DEATH", 120000)) << run.log();
   ScreenPicture panel;
-  ASSERT_TRUE(XServer::WaitUntil(
-      [&] { return x.Capture(window, panel) && Changed(alive, panel, 312, 300, 712, 400) > 20000; }, 20000))
+  ASSERT_TRUE(run.WaitUntil(
+      [&] { return x.Capture(window, panel) && Changed(alive, panel, 312, 300, 712, 400) > 20000; }, 60000,
+      "the death panel on the screen"))
       << Changed(alive, panel, 312, 300, 712, 400) << "\n" << run.log();
   // Its load button stands below the text.
   EXPECT_GT(Changed(alive, panel, 462, 410, 562, 450), 2000);
@@ -115,11 +131,11 @@ TEST_F(DeathPanelProgram, ThePartyDiesAndTheDeathPanelLoadsTheDemoSaveAgain) {
   // Load leads to the load screen, and the demo save loads from it.
   ASSERT_TRUE(ClickUntil(kDeathLoad, "LPRINT: menus: LOAD")) << run.log();
   const size_t loadAt = run.log().size();
-  ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
-  ASSERT_TRUE(run.WaitForLogAfter(loadAt, "Game state: ", 10000)) << run.log();
+  ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(loadAt, "Game state: ", 60000)) << run.log();
   EXPECT_NE(run.log().find("party 1: aria@AR0100", loadAt), std::string::npos) << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 }  // namespace

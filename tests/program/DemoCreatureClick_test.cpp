@@ -3,11 +3,9 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "program/ProgramPictures.h"
@@ -34,10 +32,6 @@ int CountIf(const ScreenPicture& p, int left, int top, int right, int bottom, bo
     for (int x = std::max(0, left); x < std::min(p.width, right); ++x) n += test(p.At(x, y));
   return n;
 }
-
-// Reads what the program logged meanwhile: its pipe must not fill while
-// the test looks at the screen.
-void ReadLog(ProgramRun& run, int ms) { run.WaitForLogAfter(run.log().size(), "\n", ms); }
 
 // Pixel 6 of row n of the installation's colour gradient (0xRRGGBB): the
 // colour table's entry n, which paints a creature's path in its major colour.
@@ -102,7 +96,7 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   options.env.push_back({"ALSOFT_CONF", conf});
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: party 0 selected; ", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party 0 selected; ", 120000)) << run.log();
   const unsigned long window = x.FindWindow("Vortan - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   const std::vector<Member> members = LastPartyLine(run.log());
@@ -111,13 +105,13 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   // The area as shown before any click (its green ground, not the
   // background of the screens before it).
   ScreenPicture before;
-  bool shown = false;
-  for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
-    ReadLog(run, 100);
-    ASSERT_TRUE(x.Capture(window, before));
-    const uint32_t ground = before.At(hero.x + 60, hero.y + 60);
-    shown = (ground >> 8 & 0xFF) > (ground & 0xFF) + 30;
-  }
+  const bool shown = run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, before) || before.width <= hero.x + 60 || before.height <= hero.y + 60) return false;
+        const uint32_t ground = before.At(hero.x + 60, hero.y + 60);
+        return (ground >> 8 & 0xFF) > (ground & 0xFF) + 30;
+      },
+      60000, "the area's green ground on the screen");
   ASSERT_TRUE(shown) << run.log();
 
   // A click just above the foot point (the window shows world (0, 0) at its
@@ -126,29 +120,36 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
     const size_t from = run.log().size();
     ASSERT_TRUE(x.Click(window, hero.x, hero.y - 2));
-    selected = run.WaitForLogAfter(from, "LPRINT: party 1 selected; ", 5000);
+    selected = run.WaitForLogAfter(from, "LPRINT: party 1 selected; ", attempt < 2 ? 10000 : 60000);
   }
-  ASSERT_TRUE(selected) << run.log();
+  ASSERT_TRUE(selected) << "three clicks on the first member selected it not\n" << run.log();
   const std::string standing = std::to_string(hero.id) + "(" + std::to_string(hero.x) + "," + std::to_string(hero.y) + ")";
-  ASSERT_TRUE(run.WaitForLog(standing + " voice DEMOV18", 5000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog(standing + " voice DEMOV18", 60000)) << run.log();
   // The selection circle: green arcs round the foot point, none before
   // (while the voice plays the circle pulses in the member's own colour).
   const size_t voiced = run.log().find(standing + " voice DEMOV18");
-  ASSERT_TRUE(run.WaitForLogAfter(voiced, "LPRINT: party 1 selected; " + standing + " voice -; ", 5000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(voiced, "LPRINT: party 1 selected; " + standing + " voice -; ", 60000))
+      << "the selection voice did not end\n"
+      << run.log();
   // The pointer leaves it. The member is still the object the button went
   // down on, so its circle pulses from black through its green to white
   // every 20 frames: some frame shows the green itself.
   ASSERT_TRUE(x.MoveTo(window, 650, 470));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ReadLog(run, 200);
+  // Some of the program's frames pass before the pictures count, so that
+  // the pointer has left the member in them.
+  run.WaitUntil([] { return false; }, 500, "nothing (a pause while the pointer leaves the member)");
   ScreenPicture circled;
   int green = 0;
-  for (int attempt = 0; attempt < 60 && green <= 8; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(x.Capture(window, circled));
-    green = CountIf(circled, hero.x - 30, hero.y - 20, hero.x + 30, hero.y + 20, SelectedGreen);
-  }
-  EXPECT_GT(green, 8);
+  run.WaitUntil(
+      [&] {
+        // The pulse passes: the first picture with the green is kept.
+        if (green > 8) return true;
+        if (!x.Capture(window, circled)) return false;
+        green = CountIf(circled, hero.x - 30, hero.y - 20, hero.x + 30, hero.y + 20, SelectedGreen);
+        return green > 8;
+      },
+      60000, "the selection circle's green");
+  EXPECT_GT(green, 8) << "the pointer off the selected member\n" << run.log();
   EXPECT_EQ(CountIf(before, hero.x - 30, hero.y - 20, hero.x + 30, hero.y + 20, SelectedGreen), 0);
 
   // A click on open ground: the member walks there; "Render Path" draws its
@@ -169,29 +170,32 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   const int left = std::min(hero.x, goalX) + 10, right = std::max(hero.x, goalX) - 10;
   const int top = std::min(hero.y, goalY), bottom = std::max(hero.y, goalY) + 4;
   int best = 0;
-  // While it walks the line runs from it to the goal; a few pictures, as the
-  // path search may take a frame or two.
-  for (int shot = 0; shot < 20 && best <= 60; ++shot) {
-    ScreenPicture walking;
-    ReadLog(run, 100);
-    ASSERT_TRUE(x.Capture(window, walking));
-    int n = 0;
-    for (int py = top; py < bottom; ++py)
-      for (int px = left; px < right; ++px) n += inPathColour(walking.At(px, py), before.At(px, py));
-    best = std::max(best, n);
-  }
-  EXPECT_GT(best, 60) << std::hex << pathColour;
+  // While it walks the line runs from it to the goal; pictures until one
+  // shows it, as the path search may take a frame or two.
+  run.WaitUntil(
+      [&] {
+        ScreenPicture walking;
+        if (!x.Capture(window, walking) || walking.width < before.width || walking.height < before.height)
+          return false;
+        int n = 0;
+        for (int py = top; py < bottom; ++py)
+          for (int px = left; px < right; ++px) n += inPathColour(walking.At(px, py), before.At(px, py));
+        best = std::max(best, n);
+        return best > 60;
+      },
+      60000, "the walk's path line");
+  EXPECT_GT(best, 60) << std::hex << pathColour << std::dec << " after the ground click\n" << run.log();
   int beforeCount = 0;
   for (int py = top; py < bottom; ++py)
     for (int px = left; px < right; ++px) beforeCount += inPathColour(before.At(px, py), 0);
   EXPECT_EQ(beforeCount, 0);
   // Its own move action (23) walks it to the goal, where it stops.
-  bool arrived = false;
-  for (int wait = 0; wait < 200 && !arrived; ++wait) {
-    ReadLog(run, 100);
-    const std::vector<Member> now = LastPartyLine(run.log());
-    arrived = !now.empty() && std::abs(now[0].x - goalX) <= 16 && std::abs(now[0].y - goalY) <= 12;
-  }
+  const bool arrived = run.WaitUntil(
+      [&] {
+        const std::vector<Member> now = LastPartyLine(run.log());
+        return !now.empty() && std::abs(now[0].x - goalX) <= 16 && std::abs(now[0].y - goalY) <= 12;
+      },
+      60000, "the member at the clicked point");
   EXPECT_TRUE(arrived) << run.log();
   // The walk was the member's move-to-point action (23) to the clicked
   // point, current while it walked.
@@ -208,7 +212,7 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   // A terminating signal ends the run through the program's own exit, which
   // closes the sound device, so the wave writer completes its file.
   run.Signal(SIGTERM);
-  ASSERT_TRUE(run.Wait(30000)) << run.log();
+  ASSERT_TRUE(run.Wait(60000)) << run.log();
   const std::optional<Bytes> out = ReadFile(wave);
   ASSERT_TRUE(out.has_value());
   const std::vector<int16_t> samples = WaveSamples(*out);
@@ -240,7 +244,8 @@ TEST(DemoCreatureClickProgram, RunShAnswersAClickOnAMember) {
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: party: 0 selected; ", 90000)) << run.log();
+  // run.sh makes its demo folder before the program starts.
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party: 0 selected; ", 180000)) << run.log();
   const unsigned long window = x.FindWindow("Vortan - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   Member hero;
@@ -250,12 +255,12 @@ TEST(DemoCreatureClickProgram, RunShAnswersAClickOnAMember) {
   for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
     const size_t from = run.log().size();
     ASSERT_TRUE(x.Click(window, hero.x, hero.y - 2));
-    selected = run.WaitForLogAfter(from, "LPRINT: party: 1 selected; ", 5000);
+    selected = run.WaitForLogAfter(from, "LPRINT: party: 1 selected; ", attempt < 2 ? 10000 : 60000);
   }
-  ASSERT_TRUE(selected) << run.log();
-  EXPECT_TRUE(run.WaitForLog(") voice DEMOV18", 5000)) << run.log();
+  ASSERT_TRUE(selected) << "three clicks on the first member selected it not\n" << run.log();
+  EXPECT_TRUE(run.WaitForLog(") voice DEMOV18", 60000)) << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 }  // namespace

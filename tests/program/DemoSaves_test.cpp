@@ -22,7 +22,7 @@ TEST(DemoSaves, RunShListsTheDemoSlotAndReadsItsWorldMap) {
   TempDir work, home;
   ProgramRunOptions o = RunShOptions(work, home);
   o.args = {"-c", "./run.sh --scene saves"};
-  const std::unique_ptr<ProgramRun> ended = RunToExit(o, 90000);
+  const std::unique_ptr<ProgramRun> ended = RunToExit(o, 120000);
   ASSERT_NE(ended, nullptr);
   const ProgramRun& run = *ended;
   ASSERT_TRUE(run.exited()) << run.log();

@@ -47,14 +47,32 @@ TEST(DialogProgram, TheNpcTalksTheScriptedRepliesRunAndHerViewActionCentresHer) 
   ASSERT_EQ(RunFixtureGen({"dialog-scene", install.str() + "/cucumber.lua"}), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: dialog scene: world before", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialog scene: world before", 120000)) << run.log();
+  // The server's dump is read until it shows what the frames drew: the area
+  // from the window's edge on, then the view about the NPC.
+  const auto litFrom = [&](const ScreenPicture& p, int& column, int& row) {
+    const WindowState w = x.State(window);
+    if (!w.found || p.width < w.x + 500 || p.height < w.y + 300) return false;
+    column = FirstLitColumn(p, w.y + 300, w.x, w.x + 400) - w.x;
+    row = FirstLitRow(p, w.x + 500, w.y, w.y + 300) - w.y;
+    return true;
+  };
+  int column = -1, row = -1;
   ScreenPicture corner;
-  ASSERT_TRUE(x.ReadDump(corner));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: dialog scene: settled", 90000)) << run.log();
+  run.WaitUntil([&] { return x.ReadDump(corner) && litFrom(corner, column, row) && column >= 0 && column < 3; },
+                60000, "the area at the window's edge in the dump");
+  ASSERT_GT(corner.width, 0) << "no dump of the screen";
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialog scene: settled", 120000)) << run.log();
   ScreenPicture shown;
-  ASSERT_TRUE(x.ReadDump(shown));
+  run.WaitUntil(
+      [&] {
+        return x.ReadDump(shown) && litFrom(shown, column, row) && std::abs(column - 112) <= 2 &&
+               std::abs(row - 84) <= 2;
+      },
+      60000, "the view about the NPC in the dump");
+  ASSERT_GT(shown.width, 0) << "no dump of the screen";
   const WindowState place = x.State(window);
   run.Signal(SIGKILL);
   run.Wait();

@@ -49,11 +49,14 @@ int BodyPixels(const ScreenPicture& now, const ScreenPicture& before, int left, 
 
 // The demo's new game; the duel's two creatures (vgen/duelscene.py) at the
 // view's centre, the hero joined to the party in the place of its sixth
-// member. At
+// member. They come once the test has taken its picture of the empty
+// ground and written kGoFile, ten ticks after "empty" at the earliest
+// (tick t counts from there as if they had come at 20). At
 // tick 30 the hero casts the bolt at the foe (action 191) and then attacks
 // it (action 3); the foe only stands. Both runners' pending triggers are
 // read before each world step, while the cast's trigger waits for their
 // next pass.
+const char* const kGoFile = "duel-go.lua";
 const char* const kScript = R"(
 n = 0
 seen = {}
@@ -67,7 +70,9 @@ function tick_cucumber()
     TestHook_LogHandOuts(true)
   end
   if n == 10 then print('empty') end
-  if n == 20 then
+  if came == nil and n >= 20 and TestHook_FileExists('duel-go.lua') then came = n end
+  local t = came and n - came + 20 or 0
+  if t == 20 then
     C:CreateCreature('duelhero')
     C:CreateCreature('duelfoe')
     hero = TestHook_ScriptState('duelhero').id
@@ -79,7 +84,7 @@ function tick_cucumber()
     TestHook_LogPosition(foe)
   end
   if n == 2 then TestHook_StartWorldTimer() end
-  if n == 30 then
+  if t == 30 then
     print('cast queued ' .. tostring(TestHook_QueueAction('duelhero', 191, 0, 0, 0, 'DUELBOLT', '', 'duelfoe')))
     print('attack queued ' .. tostring(TestHook_QueueAction(hero, 3, 0, 0, 0, '', '', foe)))
     print('no target ' .. tostring(TestHook_QueueAction(hero, 3, 0, 0, 0, '', '', 'nobody')))
@@ -92,9 +97,9 @@ function tick_cucumber()
     end
   end
   TestHook_FollowVisibleArea()
-  if n > 30 and n <= 90 then TestHook_LogEffects(hero) end
-  if n == 90 then print('casting over') end
-  if n == 250 then
+  if t > 30 and t <= 90 then TestHook_LogEffects(hero) end
+  if t == 90 then print('casting over') end
+  if t == 250 then
     TestHook_LogLaunches()
     TestHook_LogEffects(foe)
     print('duel over')
@@ -114,16 +119,36 @@ TEST(DuelProgram, AMemberCastsAtAFoeThenFightsItSwingBySwing) {
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: empty", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: empty", 120000)) << run.log();
+  // The empty ground, before the program makes the duellists: it waits for
+  // this file, however late the test takes its picture.
   ScreenPicture before;
   ASSERT_TRUE(x.ReadDump(before));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: casting over", 60000)) << run.log();
-  ScreenPicture during;
-  ASSERT_TRUE(x.ReadDump(during));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: duel over", 60000)) << run.log();
+  ASSERT_TRUE(WriteFile(install.str() + "/" + kGoFile, "return true\n"));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: casting over", 120000)) << run.log();
   const WindowState place = x.State(window);
+  // The server's dump is read until the duel's frames reach it: both
+  // duellists where they stand.
+  ScreenPicture during;
+  int hero = 0, foe = 0;
+  std::vector<int> bodies(2, 0);
+  const auto bothShown = [&] {
+    if (!x.ReadDump(during)) return false;
+    const std::string& log = run.log();
+    hero = NumberAfter(log, "LPRINT: hero "), foe = NumberAfter(log, " foe ");
+    bool shown = true;
+    for (int i = 0; i < 2; ++i) {
+      int px = 0, py = 0;
+      bodies[i] = PositionOf(log, i == 0 ? hero : foe, px, py) ? BodyPixels(during, before, place.x, place.y, px, py)
+                                                             : -1;
+      shown = shown && bodies[i] > 30;
+    }
+    return shown;
+  };
+  run.WaitUntil(bothShown, 60000, "both duellists in the server's dump");
+  ASSERT_TRUE(run.WaitForLog("LPRINT: duel over", 120000)) << run.log();
   run.Signal(SIGKILL);
   run.Wait();
   // What came before the end of tick 250: a swing logged later may not have
@@ -131,7 +156,8 @@ TEST(DuelProgram, AMemberCastsAtAFoeThenFightsItSwingBySwing) {
   const std::string whole = run.log();
   const std::string log = whole.substr(0, whole.find("LPRINT: duel over"));
 
-  const int hero = NumberAfter(log, "LPRINT: hero "), foe = NumberAfter(log, " foe ");
+  ASSERT_EQ(hero, NumberAfter(log, "LPRINT: hero "));
+  ASSERT_EQ(foe, NumberAfter(log, " foe "));
   ASSERT_GT(hero, 0) << log;
   ASSERT_GT(foe, 0);
   EXPECT_NE(log.find("TestHook_JoinCreature: creature " + std::to_string(hero) + " joined the party"),
@@ -181,10 +207,10 @@ TEST(DuelProgram, AMemberCastsAtAFoeThenFightsItSwingBySwing) {
 
   // The screen (the server's dump) shows both duellists where they stand,
   // on ground that was empty before they came.
-  for (int id : {hero, foe}) {
+  for (int i = 0; i < 2; ++i) {
     int px = 0, py = 0;
-    ASSERT_TRUE(PositionOf(log, id, px, py)) << log;
-    EXPECT_GT(BodyPixels(during, before, place.x, place.y, px, py), 30) << id;
+    ASSERT_TRUE(PositionOf(log, i == 0 ? hero : foe, px, py)) << log;
+    EXPECT_GT(bodies[i], 30) << (i == 0 ? "the hero" : "the foe") << " while the duel went on";
   }
 }
 
@@ -198,7 +224,7 @@ TEST(DuelProgram, TheDuelSceneCastsAndFights) {
   ProgramRunOptions o = DemoRunOptions(demo, home.str(), demo + "/scenes/duel");
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: duel scene: round of", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: duel scene: round of", 120000)) << run.log();
   ASSERT_TRUE(run.WaitForLog("Duel foe: Attack roll", 60000)) << run.log();
   ASSERT_TRUE(run.WaitForLog("Duel hero: Attack roll", 60000)) << run.log();
   run.Signal(SIGKILL);

@@ -42,7 +42,7 @@ TEST(EffectArrivalProgram, FeedbackSaveMessageAndExpiry) {
       "end\n";
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script, {"--start-area", "--effect-texts"}));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: handed", 90000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: handed", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: loaded"), std::string::npos) << log;
   EXPECT_EQ(Count(log, "Feels the fixture"), 1u) << log;

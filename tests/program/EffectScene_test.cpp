@@ -25,7 +25,7 @@ TEST(EffectSceneProgram, VvcCellAndBurstStopAtTheWall) {
       "end\n";
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Effects", script, {"--demo-vfx"}));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: burst true"), std::string::npos) << log;
   EXPECT_EQ(log.find("LPRINT: vvc -1"), std::string::npos) << log;

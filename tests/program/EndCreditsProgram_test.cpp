@@ -50,7 +50,7 @@ void PlayToTheCredits(const std::string& scene, int machines, bool generated, bo
     ASSERT_EQ(RunFixtureGen(words), 0);
   }
   NetProcesses net;
-  ASSERT_TRUE(net.Open(300000));
+  ASSERT_TRUE(net.Open(600000));
   std::vector<ProgramRun*> runs(machines, nullptr);
   auto logs = [&] {
     std::string all;
@@ -70,7 +70,7 @@ void PlayToTheCredits(const std::string& scene, int machines, bool generated, bo
     runs[i] = net.StartWith(o);
     ASSERT_NE(runs[i], nullptr);
     const std::string role = i == 0 ? "host" : "client";
-    ASSERT_TRUE(runs[i]->WaitForLog("endgame scene: " + role + " started", 60000)) << runs[i]->log();
+    ASSERT_TRUE(runs[i]->WaitForLog("endgame scene: " + role + " started", 120000)) << runs[i]->log();
   }
   for (int i = 0; i < machines; ++i)
     ASSERT_TRUE(runs[i]->WaitForLog(std::string("endgame scene: ") + (i == 0 ? "host" : "client") + " in the session",
@@ -91,7 +91,8 @@ void PlayToTheCredits(const std::string& scene, int machines, bool generated, bo
   ASSERT_TRUE(runs[0]->WaitForLog("Polls: every player reached the end credits", 60000)) << logs();
   for (int i = 0; i < machines; ++i) {
     CreditsPicture credits;
-    EXPECT_TRUE(XServer::WaitUntil([&] { return credits.Take(screens[i], windows[i]) && credits.Credits(); }, 60000))
+    EXPECT_TRUE(runs[i]->WaitUntil([&] { return credits.Take(screens[i], windows[i]) && credits.Credits(); }, 60000,
+                                   "the end credits on the screen"))
         << "machine " << i << ": panel " << credits.panel << " ink " << credits.ink << "\n"
         << logs();
     std::printf("machine %d, the credits: panel %d ink %d\n", i, credits.panel, credits.ink);
@@ -99,7 +100,7 @@ void PlayToTheCredits(const std::string& scene, int machines, bool generated, bo
   // Every machine went through the poll and out of the session.
   for (int i = 0; i < machines; ++i) {
     EXPECT_TRUE(runs[i]->WaitForLog(std::string("endgame scene: ") + (i == 0 ? "host" : "client") + " left the session",
-                                    30000))
+                                    60000))
         << logs();
   }
   for (int i = 1; i < machines; ++i)

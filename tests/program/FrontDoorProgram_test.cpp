@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ScriptedRun.h"
@@ -93,6 +94,20 @@ State StateAfter(const std::string& log, size_t from) {
   return s;
 }
 
+// Waits up to `ms` of the program's progress for its process to end, and
+// leaves it running when it does not (run.Wait kills it at its bound). An
+// ended process stays a zombie until run.Wait reaps it.
+bool WaitForEnd(ProgramRun& run, int ms) {
+  const auto ended = [&] {
+    std::ifstream stat("/proc/" + std::to_string(run.pid()) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
+  };
+  // The log closes as the program ends; its state then says whether it did.
+  return run.WaitUntil(ended, ms, "the program's end") || ended();
+}
+
 TEST(FrontDoorProgram, RunShOpensOnTheStartMenuAndItsQuitEndsTheProgram) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   XServer x;
@@ -102,20 +117,22 @@ TEST(FrontDoorProgram, RunShOpensOnTheStartMenuAndItsQuitEndsTheProgram) {
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  const unsigned long window = x.FindWindow("Vortan - ", 90000);
+  // run.sh makes its demo folder before the program starts.
+  const unsigned long window = x.FindWindow("Vortan - ", 180000);
   ASSERT_NE(window, 0u) << run.log();
   ScreenPicture shown;
-  EXPECT_TRUE(XServer::WaitUntil(
+  EXPECT_TRUE(run.WaitUntil(
       [&] { return x.Capture(window, shown) && shown.width == 1024 && shown.At(kStartX + 50, kStartY + 200) == kPanel; },
-      60000))
-      << std::hex << shown.At(kStartX + 50, kStartY + 200) << "\n" << run.log();
+      60000, "the start menu's panel"))
+      << std::hex << (shown.width == 1024 ? shown.At(kStartX + 50, kStartY + 200) : 0u) << "\n" << run.log();
   EXPECT_EQ(run.log().find("CUCUMBER"), std::string::npos) << "no automation without a scene\n" << run.log();
   bool ended = false;
   for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
     ASSERT_TRUE(x.Click(window, kStartQuit.x, kStartQuit.y));
-    ended = run.Wait(10000);
+    ended = WaitForEnd(run, attempt < 2 ? 15000 : 60000);
   }
-  ASSERT_TRUE(ended) << run.log();
+  ASSERT_TRUE(ended) << "Quit on the start menu did not end the program\n" << run.log();
+  ASSERT_TRUE(run.Wait(60000)) << run.log();
   EXPECT_TRUE(run.exited());
   EXPECT_EQ(run.exitCode(), 0) << run.log();
 }
@@ -125,26 +142,30 @@ TEST(FrontDoorProgram, TheFrontdoorSceneLoadsTheDemoSaveFromTheStartMenu) {
   TempDir work, home;
   ProgramRun run;
   ASSERT_TRUE(run.Start(RunShOptions(work, home, "frontdoor")));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: frontdoor scene: in the world", 90000)) << run.log();
+  // run.sh makes its demo folder before the program starts.
+  ASSERT_TRUE(run.WaitForLog("LPRINT: frontdoor scene: in the world", 180000)) << run.log();
   const std::string& log = run.log();
   EXPECT_NE(log.find("LPRINT: frontdoor scene: START shown"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: frontdoor scene: LOAD lists 000000002-World 000000001-Demo"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: frontdoor scene: load 000000001-Demo true"), std::string::npos) << log;
-  EXPECT_TRUE(run.WaitForLog("Game state: time ", 10000)) << log;
+  EXPECT_TRUE(run.WaitForLog("Game state: time ", 60000)) << log;
   EXPECT_NE(run.log().find("party 1: aria@AR0100"), std::string::npos) << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 class FrontDoorJourney : public ::testing::Test {
  protected:
   // Clicks until the log shows `text` after the click (the first clicks may
-  // come before the menu takes input).
-  bool ClickUntil(Point p, const std::string& text) {
+  // come before the menu takes input). A click the menu took answers within
+  // a few of the program's ticks, one that loads or saves a game within
+  // `firstMs`; a click repeated on the screen the first one opened would
+  // act there.
+  bool ClickUntil(Point p, const std::string& text, int firstMs = 10000) {
     for (int attempt = 0; attempt < 4; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      if (run.WaitForLogAfter(from, text, 8000)) return true;
+      if (run.WaitForLogAfter(from, text, attempt < 3 ? firstMs : 60000)) return true;
     }
     return false;
   }
@@ -177,17 +198,17 @@ TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
   ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
   o.env.push_back({"DISPLAY", x.display()});
   ASSERT_TRUE(run.Start(o));
-  window = x.FindWindow("Vortan - ", 90000);
+  window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 120000)) << run.log();
 
   ASSERT_TRUE(ClickUntil(kStartLoad, "LPRINT: menus: LOAD")) << run.log();
-  ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
-  ASSERT_TRUE(run.WaitForLog("Game state: ", 10000)) << run.log();
+  ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("Game state: ", 60000)) << run.log();
 
   // The dialog: the panel on the screen with the text's pixels in its text
   // area (the empty reply rows below the two replies show only the fill).
-  ASSERT_TRUE(run.WaitForLog("LPRINT: journey: Orla at ", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: journey: Orla at ", 60000)) << run.log();
   Point orla{-1, -1};
   std::sscanf(run.log().c_str() + run.log().find("LPRINT: journey: Orla at "), "LPRINT: journey: Orla at %d,%d", &orla.x,
               &orla.y);
@@ -195,48 +216,49 @@ TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
   // Just above her foot point, inside her shape.
   ASSERT_TRUE(ClickUntil({orla.x, orla.y - 4}, "LPRINT: menus: WORLD_DIALOG")) << run.log();
   ScreenPicture talk;
-  ASSERT_TRUE(XServer::WaitUntil(
+  ASSERT_TRUE(run.WaitUntil(
       [&] {
         return x.Capture(window, talk) && talk.width == 1024 && talk.At(kDialogX + 5, kDialogY + 5) == kPanel &&
                NotPanel(talk, kDialogX + 20, kDialogY + 10, kDialogX + 580, kDialogY + 90) > 40;
       },
-      20000))
+      60000, "the dialog panel with Orla's line"))
       << run.log();
   EXPECT_GT(NotPanel(talk, kDialogX + 20, kDialogY + 90, kDialogX + 580, kDialogY + 158), 40) << "two replies";
   EXPECT_EQ(NotPanel(talk, kDialogX + 20, kDialogY + 192, kDialogX + 580, kDialogY + 284), 0) << "no third reply";
-  EXPECT_TRUE(run.WaitForLog("Dialog line: Orla the Smith: Well met, traveller.", 5000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog line: Orla the Smith: Well met, traveller.", 60000)) << run.log();
   ASSERT_TRUE(ClickUntil(kDialogReply1, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
-  EXPECT_TRUE(run.WaitForLog("Dialog VNTALK ends", 5000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog VNTALK ends", 60000)) << run.log();
 
   ASSERT_TRUE(ClickUntil(kWorldOptions, "LPRINT: menus: ESC_MENU")) << run.log();
   size_t saveShown = run.log().size();
   ASSERT_TRUE(ClickUntil(kEscSave, "LPRINT: menus: SAVE")) << run.log();
-  ASSERT_TRUE(run.WaitForLogAfter(saveShown, "Game state: ", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(saveShown, "Game state: ", 60000)) << run.log();
   const State saved = StateAfter(run.log(), saveShown);
   ASSERT_TRUE(x.Click(window, kSaveEdit.x, kSaveEdit.y));
   ASSERT_TRUE(x.Type(window, "Test"));
-  ASSERT_TRUE(ClickUntil(kSaveNew, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
+  ASSERT_TRUE(ClickUntil(kSaveNew, "LPRINT: menus: WORLD_ACTIONBAR", 60000)) << run.log();
   const std::string folder = demo + "/documents/Vortan/save/000000007-Test";
   EXPECT_TRUE(fs::exists(folder + "/VORTAN.gam")) << run.log();
 
   ASSERT_TRUE(ClickUntil(kWorldOptions, "LPRINT: menus: ESC_MENU")) << run.log();
   ASSERT_TRUE(ClickUntil(kEscLoad, "LPRINT: menus: LOAD")) << run.log();
   const size_t loading = run.log().size();
-  ASSERT_TRUE(ClickUntil(kLoadRow1, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
-  ASSERT_TRUE(run.WaitForLogAfter(loading, "Game state: ", 10000)) << run.log();
+  ASSERT_TRUE(ClickUntil(kLoadRow1, "LPRINT: menus: WORLD_ACTIONBAR", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(loading, "Game state: ", 60000)) << run.log();
   // The game file keeps the time in seconds of 15 ticks.
   const State loaded = StateAfter(run.log(), loading);
   EXPECT_EQ(loaded.rest, saved.rest) << run.log();
   EXPECT_LE(std::labs(loaded.time - saved.time), 15) << run.log();
 
   ASSERT_TRUE(ClickUntil(kWorldOptions, "LPRINT: menus: ESC_MENU")) << run.log();
-  ASSERT_TRUE(ClickUntil(kEscQuit, "LPRINT: menus: START")) << run.log();
+  ASSERT_TRUE(ClickUntil(kEscQuit, "LPRINT: menus: START", 60000)) << run.log();
   bool ended = false;
   for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
     ASSERT_TRUE(x.Click(window, kStartQuit.x, kStartQuit.y));
-    ended = run.Wait(10000);
+    ended = WaitForEnd(run, attempt < 2 ? 15000 : 60000);
   }
-  ASSERT_TRUE(ended) << run.log();
+  ASSERT_TRUE(ended) << "Quit on the start menu did not end the program\n" << run.log();
+  ASSERT_TRUE(run.Wait(60000)) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
 }
 
@@ -263,7 +285,7 @@ TEST_F(FrontDoorJourney, TheLogoMovieIsLetterboxedOnTheScreen) {
   ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
   o.env.push_back({"DISPLAY", x.display()});
   ASSERT_TRUE(run.Start(o));
-  window = x.FindWindow("Vortan - ", 90000);
+  window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   // What reached the screen: the server's frame-buffer dump, the window at
   // its place on it.
@@ -284,25 +306,27 @@ TEST_F(FrontDoorJourney, TheLogoMovieIsLetterboxedOnTheScreen) {
   // The dump is read while the server draws: the first frames of the
   // movie can stand half put on the screen, so the whole picture is waited
   // for, and a letterbox that never shows fails on its probes below.
-  XServer::WaitUntil(
+  run.WaitUntil(
       [&] {
         const WindowState place = x.State(window);
         left = place.x;
         top = place.y;
         return place.viewable && x.ReadDump(screen) && Red(at(512, 384)) && letterboxed();
       },
-      60000);
+      60000, "the letterboxed logo movie in the server's dump");
   ASSERT_TRUE(screen.width >= left + 1024 && screen.height >= top + 768 && Red(at(512, 384))) << run.log();
   for (const Probe& p : probes) {
     const uint32_t c = at(p.x, p.y);
     EXPECT_TRUE(p.red ? Red(c) : Dark(c)) << p.x << "," << p.y << " " << std::hex << c;
   }
   EXPECT_EQ(run.log().find("LPRINT: menus: START"), std::string::npos) << "the movie plays first";
-  for (int attempt = 0; attempt < 4 && !run.WaitForLog("LPRINT: menus: START", 3000); ++attempt)
+  for (int attempt = 0; attempt < 4 && !run.WaitForLog("LPRINT: menus: START", attempt == 0 ? 3000 : 10000);
+       ++attempt)
     ASSERT_TRUE(x.Click(window, 512, 384));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 60000)) << "clicks on the logo movie did not end it\n"
+                                                              << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 }  // namespace

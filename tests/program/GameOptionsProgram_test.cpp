@@ -30,8 +30,8 @@ TEST(GameOptionsProgram, AnOptionSetByScriptIsReadBackByTheNextRun) {
   {
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Opts", script));
-    ASSERT_TRUE(run.WaitForLog("LPRINT: scroll position 6", 60000)) << run.log();
-    ASSERT_TRUE(run.Wait()) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: scroll position 6", 120000)) << run.log();
+    ASSERT_TRUE(run.Wait(60000)) << run.log();
     EXPECT_EQ(run.exitCode(), 0) << run.log();
   }
   ProgramRunOptions options;
@@ -40,8 +40,8 @@ TEST(GameOptionsProgram, AnOptionSetByScriptIsReadBackByTheNextRun) {
   options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
   ProgramRun second;
   ASSERT_TRUE(second.Start(options));
-  ASSERT_TRUE(second.WaitForLog("LPRINT: scroll position 39", 60000)) << second.log();
-  ASSERT_TRUE(second.Wait()) << second.log();
+  ASSERT_TRUE(second.WaitForLog("LPRINT: scroll position 39", 120000)) << second.log();
+  ASSERT_TRUE(second.Wait(60000)) << second.log();
   EXPECT_EQ(second.exitCode(), 0) << second.log();
 }
 

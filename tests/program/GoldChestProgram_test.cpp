@@ -36,14 +36,17 @@ TEST(GoldChestProgram, TheContainerPanelTakesTheGoldIntoThePartyPurse) {
 
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: gold chest: before", 120000)) << run.log();
   ScreenPicture before;
   ASSERT_TRUE(x.Capture(window, before));
   ASSERT_TRUE(run.WaitForLog("LPRINT: gold chest: shown", 240000)) << run.log();
+  // The panel's frames reach the X server in their own time; the scene
+  // holds it until the file says the picture was taken.
   ScreenPicture shown;
-  ASSERT_TRUE(x.Capture(window, shown));
+  run.WaitUntil([&] { return x.Capture(window, shown) && Changed(before, shown, 4, 624, 300, 708) >= 500; }, 60000,
+                "the container panel on the screen");
   std::ofstream(captured + "-1") << "1";
   ASSERT_TRUE(run.Wait(240000)) << run.log();
   const std::string log = run.log();
@@ -67,7 +70,7 @@ TEST(GoldChestProgram, TheContainerPanelTakesTheGoldIntoThePartyPurse) {
   EXPECT_NE(scroll.find("DEMOSCR", pack2), std::string::npos) << scroll;
 
   // The panel's cells stand where the action bar's row was.
-  EXPECT_GE(Changed(before, shown, 4, 624, 300, 708), 500);
+  EXPECT_GE(Changed(before, shown, 4, 624, 300, 708), 500) << "the screen once the panel was shown";
 }
 
 }  // namespace

@@ -124,17 +124,15 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: standing", 120000)) << run.log();
   ScreenPicture before;
   ASSERT_TRUE(x.ReadDump(before));
   ASSERT_TRUE(run.WaitForLog("LPRINT: walked", 240000)) << run.log();
   // A few frames more, so the last positions are drawn.
-  run.WaitForLogAfter(run.log().size() + 1, "Party walk: ", 2000);
-  run.WaitForLogAfter(run.log().size() + 1, "Party walk: ", 2000);
-  ScreenPicture after;
-  ASSERT_TRUE(x.ReadDump(after));
+  run.WaitForLogAfter(run.log().size() + 1, "Party walk: ", 60000);
+  run.WaitForLogAfter(run.log().size() + 1, "Party walk: ", 60000);
   const WindowState place = x.State(window);
   const std::string log = run.log();
   const std::vector<std::vector<Walker>> lines = WalkLines(log);
@@ -150,6 +148,18 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
   EXPECT_EQ(goals[0], std::make_pair(200, 450));
   const std::vector<Walker>& last = lines.back();
   ASSERT_EQ(last.size(), 6u);
+  // The dump is read until the frames of the walk's end reach it: every
+  // member's body where it stopped.
+  ScreenPicture after;
+  run.WaitUntil(
+      [&] {
+        if (!x.ReadDump(after)) return false;
+        for (const Walker& m : last)
+          if (BodyPixels(after, before, place.x, place.y, m.x, m.y) <= 30) return false;
+        return true;
+      },
+      60000, "the members' bodies where they stopped, in the server's dump");
+  ASSERT_GT(after.width, 0) << "no dump of the screen";
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const Walker& m = last[i];

@@ -28,7 +28,7 @@ TEST(ImagesProgram, DecoyStandsLinkedAndLeavesMazeTakesOutAndBringsBackFamiliarA
   options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  const unsigned long window = x.FindWindow("Vortan", 60000);
+  const unsigned long window = x.FindWindow("Vortan", 120000);
   ASSERT_NE(window, 0u) << run.log();
   ScreenPicture before, standing, gone;
   ASSERT_TRUE(run.WaitForLog("LPRINT: images scene: new game true", 120000)) << run.log();
@@ -37,9 +37,33 @@ TEST(ImagesProgram, DecoyStandsLinkedAndLeavesMazeTakesOutAndBringsBackFamiliarA
   // before it is the one already shown.
   ASSERT_TRUE(x.Capture(window, before));
   ASSERT_TRUE(run.WaitForLog("LPRINT: images scene: decoy standing 1", 60000)) << run.log();
-  ASSERT_TRUE(x.Capture(window, standing));
+  // The frames that show the decoy, and then its going, reach the X server
+  // in their own time: the pictures are awaited until they show them. Its
+  // place comes from the log.
+  int px = 0, py = 0, arrived = 0, left = 0;
+  const auto place = [&] {
+    const std::vector<std::string> images = Lines(run.log(), "Image ");
+    for (const std::string& line : images)
+      if (line.find("(kind 1) at") != std::string::npos)
+        return std::sscanf(line.c_str(), "Image %*d of %*d (kind 1) at (%d, %d)", &px, &py) == 2;
+    return false;
+  };
+  run.WaitUntil(
+      [&] {
+        return place() && x.Capture(window, standing) &&
+               (arrived = Changed(before, standing, px - 24, py - 72, px + 24, py + 12)) > 100;
+      },
+      60000, "the decoy on the screen");
+  ASSERT_GT(standing.width, 0) << "no picture of the window with the decoy\n" << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: images scene: decoy gone 1", 60000)) << run.log();
-  ASSERT_TRUE(x.Capture(window, gone));
+  run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, gone)) return false;
+        left = Changed(before, gone, px - 24, py - 72, px + 24, py + 12);
+        return left < arrived / 2;
+      },
+      60000, "the decoy gone from the screen");
+  ASSERT_GT(gone.width, 0) << "no picture of the window once the decoy left\n" << run.log();
   ASSERT_TRUE(run.Wait(240000)) << run.log();
   const std::string log = run.log();
 
@@ -49,7 +73,7 @@ TEST(ImagesProgram, DecoyStandsLinkedAndLeavesMazeTakesOutAndBringsBackFamiliarA
   for (const std::string& line : images)
     if (line.find("(kind 1) at") != std::string::npos) placed.push_back(line);
   ASSERT_EQ(placed.size(), 1u) << log;
-  int image = 0, master = 0, px = 0, py = 0;
+  int image = 0, master = 0;
   ASSERT_EQ(std::sscanf(placed[0].c_str(), "Image %d of %d (kind 1) at (%d, %d)", &image, &master, &px, &py), 4)
       << placed[0];
   const std::vector<std::string> link = Lines(log, "Image link: ");
@@ -62,8 +86,6 @@ TEST(ImagesProgram, DecoyStandsLinkedAndLeavesMazeTakesOutAndBringsBackFamiliarA
   EXPECT_NE(log.find("TestHook_StrikeCreature: hero strikes hero with FXDECOY"), std::string::npos) << log;
   // The X server shows the decoy where it was set down, and not once it
   // has left.
-  const int arrived = Changed(before, standing, px - 24, py - 72, px + 24, py + 12);
-  const int left = Changed(before, gone, px - 24, py - 72, px + 24, py + 12);
   EXPECT_GT(arrived, 100) << placed[0];
   EXPECT_LT(left, arrived / 2) << placed[0];
   const size_t unsummoned = log.find("Unsummoned " + std::to_string(image) + " ");

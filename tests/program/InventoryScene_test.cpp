@@ -83,9 +83,9 @@ class InventorySceneTest : public ::testing::Test {
     o.env.push_back({"ALSOFT_DRIVERS", "wave"});
     o.env.push_back({"ALSOFT_CONF", conf});
     ASSERT_TRUE(run.Start(o));
-    window = x.FindWindow("Vortan", 60000);
+    window = x.FindWindow("Vortan", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: inventory scene: shown", 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: inventory scene: shown", 120000)) << run.log();
     const WindowState state = x.State(window);
     layout = LayoutFor(state.width, state.height);
   }
@@ -152,37 +152,41 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   EXPECT_NE(run.log().find("LPRINT: inventory scene: pick up 1"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("LPRINT: inventory scene: tempStats dmgMin"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("LPRINT: inventory scene: put back 2"), std::string::npos) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: slots 30=20 34=0 35=0", 20000)) << run.log();
-  ASSERT_TRUE(XServer::WaitUntil([&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon > 400; }, 20000))
+  ASSERT_TRUE(run.WaitForLog("LPRINT: slots 30=20 34=0 35=0", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitUntil([&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon > 400; },
+      60000, "the arrows in backpack slot 18"))
       << "the arrows are not shown in backpack slot 18";
 
   // The whole stack from slot 18 into slot 22.
   size_t from = run.log().size();
   ASSERT_TRUE(x.Drag(window, WX(SlotX(18) + 20), WY(kSlotY + 20), WX(SlotX(22) + 20), WY(kSlotY + 20)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=20 35=0", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=20 35=0", 60000)) << run.log();
   // On the screen the icon has left slot 18 and shows in slot 22.
-  EXPECT_TRUE(XServer::WaitUntil(
+  EXPECT_TRUE(run.WaitUntil(
       [&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon == 0 && Look(SlotX(22), kSlotY, kSlot, kSlot).icon > 400; },
-      10000))
+          60000, "the arrows moved to slot 22 on the screen"))
       << "the dragged arrows did not move from slot 18 to slot 22 on the screen";
 
   // Split: half the stack hangs on the pointer, its count drawn with it.
   from = run.log().size();
   ASSERT_TRUE(x.Click(window, WX(kSplitX), WY(kSplitY)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=0", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=0", 60000)) << run.log();
   ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
-  EXPECT_TRUE(XServer::WaitUntil([&] { return ShowsStackOfTen(kRestX - 20, kRestY - 20); }, 10000))
+  EXPECT_TRUE(run.WaitUntil([&] { return ShowsStackOfTen(kRestX - 20, kRestY - 20); },
+      60000, "the split stack of ten at the pointer"))
       << "no dragged icon with the count 10 at the pointer";
   EXPECT_EQ(Look(kRestX - 60, kRestY - 60, 30, 30).icon, 0) << "the icon is drawn away from the pointer";
 
   // Put down in slot 23: both slots hold ten, nothing hangs on the pointer.
   from = run.log().size();
   ASSERT_TRUE(x.Click(window, WX(SlotX(23) + 20), WY(kSlotY + 20)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=10", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=10", 60000)) << run.log();
   ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
-  EXPECT_TRUE(XServer::WaitUntil(
-      [&] { return ShowsStackOfTen(SlotX(23), kSlotY) && ShowsStackOfTen(SlotX(22), kSlotY); }, 10000));
-  EXPECT_TRUE(XServer::WaitUntil([&] { return Look(kRestX - 20, kRestY - 20, kSlot, kSlot).icon == 0; }, 10000))
+  EXPECT_TRUE(run.WaitUntil(
+      [&] { return ShowsStackOfTen(SlotX(23), kSlotY) && ShowsStackOfTen(SlotX(22), kSlotY); },
+          60000, "both stacks of ten in their slots"));
+  EXPECT_TRUE(run.WaitUntil([&] { return Look(kRestX - 20, kRestY - 20, kSlot, kSlot).icon == 0; },
+      60000, "no icon left at the pointer"))
       << "the dragged icon stays after the drop";
   EXPECT_EQ(Look(SlotX(18), kSlotY, kSlot, kSlot).icon, 0);
   EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
@@ -205,15 +209,17 @@ TEST_F(InventorySceneTest, TheDraggedItemsSoundReachesTheOutput) {
         n += (shown.At(px, y) & 0xFFFFFF) == kScrollIcon;
     return n;
   };
-  ASSERT_TRUE(XServer::WaitUntil([&] { return scrollIn(21) > 400; }, 20000)) << "no scroll in backpack slot 33";
+  ASSERT_TRUE(run.WaitUntil([&] { return scrollIn(21) > 400; },
+      60000, "the scroll in backpack slot 33")) << "no scroll in backpack slot 33";
   ASSERT_TRUE(x.Drag(window, WX(SlotX(21) + 20), WY(kSlotY + 20), WX(SlotX(25) + 20), WY(kSlotY + 20)));
-  ASSERT_TRUE(XServer::WaitUntil([&] { return scrollIn(21) == 0 && scrollIn(25) > 400; }, 10000))
+  ASSERT_TRUE(run.WaitUntil([&] { return scrollIn(21) == 0 && scrollIn(25) > 400; },
+      60000, "the scroll moved to slot 37"))
       << "the scroll did not move from slot 33 to slot 37";
   run.WaitForLogAfter(run.log().size(), "\x7f", 1000);  // the sounds play out
   // A terminating signal ends the run through the program's own exit,
   // which closes the sound device, so the wave writer completes its file.
   run.Signal(SIGTERM);
-  ASSERT_TRUE(run.Wait(30000)) << run.log();
+  ASSERT_TRUE(run.Wait(60000)) << run.log();
   const std::vector<int16_t> samples = WaveSamples(ReadFile(wave).value_or(Bytes()));
   ASSERT_GT(samples.size(), 22050u);
   const Tone t = Strongest(samples, kScrollHz);
@@ -259,7 +265,7 @@ TEST_F(InventorySceneTest, TheEncumbranceItemShowsTheBackpackTheWeightAndTheLimi
   constexpr uint32_t kRoom = 0x00A000, kFull = 0xA000A0;
   ScreenPicture shown;
   int room = 0, full = 0;
-  ASSERT_TRUE(XServer::WaitUntil(
+  ASSERT_TRUE(run.WaitUntil(
       [&] {
         room = full = 0;
         if (!x.Capture(window, shown)) return false;
@@ -269,8 +275,7 @@ TEST_F(InventorySceneTest, TheEncumbranceItemShowsTheBackpackTheWeightAndTheLimi
             full += (shown.At(px, y) & 0xFFFFFF) == kFull;
           }
         return room > 0;
-      },
-      20000));
+      }, 60000, "the encumbrance item's backpack picture"));
   // The picture of 100 x 30 is centred, the digits drawn over it.
   EXPECT_GT(room, 2500);
   EXPECT_EQ(full, 0);
@@ -353,7 +358,7 @@ bool Near(uint32_t a, uint32_t b) {
 // images alternate); the names and hit points are drawn over the tint, so
 // most pixels of the image, not all, are counted.
 TEST_F(InventoryTintTest, EqualBestGainsTintTheirPortraits) {
-  ASSERT_TRUE(run.WaitForLog("LPRINT: tint scene: armed, shown", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: tint scene: armed, shown", 60000)) << run.log();
   for (int m = 3; m <= 5; ++m)
     ASSERT_NE(run.log().find("tint scene: member " + std::to_string(m) + " armed 1 2 0 ISWORD2H"), std::string::npos)
         << run.log();
@@ -377,24 +382,23 @@ TEST_F(InventoryTintTest, EqualBestGainsTintTheirPortraits) {
   };
   ScreenPicture shown;
   Count bare1, bare2, armed;
-  EXPECT_TRUE(XServer::WaitUntil(
+  EXPECT_TRUE(run.WaitUntil(
       [&] {
         if (!x.Capture(window, shown)) return false;
         bare1 = compare(shown, 1, 5);
         bare2 = compare(shown, 2, 4);
         armed = compare(shown, 3, 5);
         return bare1.tinted * 2 > bare1.all && bare2.tinted * 2 > bare2.all;
-      },
-      10000))
+      }, 60000, "the tinted portraits"))
       << "member 1: " << bare1.tinted << " of " << bare1.all << " tinted; member 2: " << bare2.tinted << " of "
       << bare2.all;
   EXPECT_EQ(armed.tinted, 0) << "member 3 gains nothing and is tinted";
   EXPECT_GT(armed.same * 2, armed.all);
   // Putting the sword back clears the marks.
   ASSERT_TRUE(x.Click(window, WX(SlotX(20) + 20), WY(kSlotY + 20)));
-  EXPECT_TRUE(XServer::WaitUntil(
+  EXPECT_TRUE(run.WaitUntil(
       [&] { return x.Capture(window, shown) && compare(shown, 1, 5).tinted == 0 && compare(shown, 2, 4).tinted == 0; },
-      10000))
+          60000, "the tint gone from the portraits"))
       << "the tint stays after the sword is put down";
 }
 

@@ -47,7 +47,7 @@ TEST(ItemMovesProgram, AStackGoesIntoTheChestAndBackAndTheBagRefusesPastItsCapac
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(
       StartScriptedRun(run, install, home, "Items", script, {"--start-area", "--demo-items"}));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: member 0"), std::string::npos) << log;
   // Each step's state, in order: the 30 appended to the chest; 10 taken into

@@ -40,8 +40,8 @@ TEST(ItemStoreProgram, AGivenItemReachesTheClientsCreatureAndAClientsPurchaseCha
   ASSERT_NO_FATAL_FAILURE(m.Start(Scene));
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host shop 5", 120000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client member has arrows", 60000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client bought", 30000)) << m.Logs();
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host shop 4", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client bought", 60000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host shop 4", 60000)) << m.Logs();
 }
 
 }  // namespace

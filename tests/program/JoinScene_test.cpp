@@ -8,6 +8,7 @@
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
 #include "support/ProgramRun.h"
+#include "support/Progress.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
@@ -51,22 +52,22 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
   const std::string scene = demo + "/scenes/join";
   NetProcesses group;
-  ASSERT_TRUE(group.Open(180000));
+  ASSERT_TRUE(group.Open(600000));
   ProgramRunOptions h = DemoRunOptions(demo, hostHome.str(), scene);
   for (const std::string& w : ArgsFile(scene + "/args")) h.args.push_back(w);
   ProgramRun* host = group.StartWith(h);
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 120000)) << host->log();
   ProgramRunOptions c = DemoRunOptions(demo, clientHome.str(), scene + "/peer");
   for (const std::string& w : ArgsFile(scene + "/peer/args")) c.args.push_back(w);
   ProgramRun* client = group.StartWith(c);
   ASSERT_NE(client, nullptr);
 
-  ASSERT_TRUE(host->WaitForLog("LPRINT: join scene: Hal shared ", 90000)) << host->log() << client->log();
-  ASSERT_TRUE(host->WaitForLog("Shared party: 6 characters to 1 players", 5000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: join scene: Hal shared ", 120000)) << host->log() << client->log();
+  ASSERT_TRUE(host->WaitForLog("Shared party: 6 characters to 1 players", 60000)) << host->log();
   // The host's line of its six characters, each now held by its player
   // (ID 1) with a character in it.
-  ASSERT_TRUE(host->WaitForLog("LPRINT: join scene: Hal characters 6: ", 5000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: join scene: Hal characters 6: ", 60000)) << host->log();
   // Every character arrives whole on the client, under the same name and
   // owner (the object IDs are each machine's own).
   ASSERT_TRUE(client->WaitForLog("LPRINT: join scene: Ann characters 6: ", 60000)) << client->log();
@@ -81,11 +82,13 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
   // The client's lobby lists the host's new game's party before the
   // shared characters replace it: its last line is the one compared.
   std::string clientCharacters;
-  for (int i = 0; i < 200 && clientCharacters != hostCharacters; ++i) {
-    client->WaitForLog("\x01", 50);
-    clientCharacters = withoutIds(client->log(), "LPRINT: join scene: Ann characters 6: ");
-  }
-  EXPECT_EQ(clientCharacters, hostCharacters);
+  client->WaitUntil(
+      [&] {
+        clientCharacters = withoutIds(client->log(), "LPRINT: join scene: Ann characters 6: ");
+        return clientCharacters == hostCharacters;
+      },
+      60000, "the client's characters as the host's");
+  EXPECT_EQ(clientCharacters, hostCharacters) << "the client's last characters line";
   EXPECT_NE(hostCharacters.find("0: Tamsin owner 1 status 1; 1: Orrin owner 1 status 1"), std::string::npos)
       << hostCharacters;
 
@@ -93,15 +96,19 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
   // 2, pause for newcomers (kind 4 of the default set) and party travel
   // for Ann (kind 1 of player slot 1).
   std::string hostSettings, clientSettings;
-  for (int i = 0; i < 200; ++i) {
-    host->WaitForLog("\x01", 50);
-    client->WaitForLog("\x01", 50);
-    hostSettings = LastSettings(host->log(), "Hal");
-    clientSettings = LastSettings(client->log(), "Ann");
-    if (!hostSettings.empty() && hostSettings == clientSettings &&
-        hostSettings.find("import 2") != std::string::npos)
-      break;
-  }
+  // Both logs are read between the looks (each read gives up at once).
+  WaitUntilProgress(
+      [&] {
+        hostSettings = LastSettings(host->log(), "Hal");
+        clientSettings = LastSettings(client->log(), "Ann");
+        return !hostSettings.empty() && hostSettings == clientSettings &&
+               hostSettings.find("import 2") != std::string::npos;
+      },
+      60000,
+      [&](int ms) {
+        host->WaitForLog("\x01", ms / 2);
+        client->WaitForLog("\x01", ms / 2);
+      });
   EXPECT_EQ(clientSettings, hostSettings) << client->log() << "\n--- host\n" << host->log();
   EXPECT_NE(hostSettings.find("import 2, "), std::string::npos) << hostSettings;
   EXPECT_NE(hostSettings.find("default 00001001"), std::string::npos) << hostSettings;

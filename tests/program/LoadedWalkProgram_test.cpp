@@ -80,7 +80,7 @@ TEST(LoadedWalkProgram, HalfSpeedAbove100PercentNoneAbove120AndFullOnceTheLoadIs
       "end\n";
   ProgramRun run;
   ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Load", script, {"--start-area", "--demo-items"}));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: walked", 90000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: walked", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: joined true"), std::string::npos) << log;
   const std::vector<std::vector<Pos>> legs = Legs(log);

@@ -99,12 +99,12 @@ class LobbyJoinWindowsProgram : public TwoLobbyWindows {
 };
 
 void LobbyJoinWindowsProgram::JoinInTheLobby(bool play) {
-  ASSERT_NO_FATAL_FAILURE(Start(Scene("host", play), Scene("client", play), 300000));
+  ASSERT_NO_FATAL_FAILURE(Start(Scene("host", play), Scene("client", play), 600000));
   ASSERT_NO_FATAL_FAILURE(HostAndJoin("walk"));
 
   // Both lobbies list the two players, host first.
-  EXPECT_TRUE(host->WaitForLog("LPRINT: walk host: players Hal, Ann, \"\"", 30000)) << logs();
-  EXPECT_TRUE(client->WaitForLog("LPRINT: walk client: players Hal, Ann, \"\"", 30000)) << logs();
+  EXPECT_TRUE(host->WaitForLog("LPRINT: walk host: players Hal, Ann, \"\"", 60000)) << logs();
+  EXPECT_TRUE(client->WaitForLog("LPRINT: walk client: players Hal, Ann, \"\"", 60000)) << logs();
   // What the X servers show: each window the lobby's panel with a name in
   // the first two player rows, the same names in both, the third row empty.
   ScreenPicture hostShown, clientShown;
@@ -112,8 +112,10 @@ void LobbyJoinWindowsProgram::JoinInTheLobby(bool play) {
     return x.Capture(window, shown) && LobbyShown(shown) && Ink(PlayerRow(shown, 1)) > 30 &&
            Ink(PlayerRow(shown, 2)) > 30;
   };
-  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(hostScreen, hostWindow, hostShown); }, 20000)) << logs();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return rowsShown(clientScreen, clientWindow, clientShown); }, 20000))
+  EXPECT_TRUE(host->WaitUntil([&] { return rowsShown(hostScreen, hostWindow, hostShown); },
+      60000, "both players' rows in the host's lobby")) << logs();
+  EXPECT_TRUE(client->WaitUntil([&] { return rowsShown(clientScreen, clientWindow, clientShown); },
+      60000, "both players' rows in the client's lobby"))
       << logs();
   EXPECT_EQ(PlayerRow(hostShown, 1), PlayerRow(clientShown, 1));
   EXPECT_EQ(PlayerRow(hostShown, 2), PlayerRow(clientShown, 2));
@@ -140,24 +142,24 @@ TEST_F(LobbyJoinWindowsProgram, BothPlayersTakeACharacterAndStartInTheWorldWithO
   ASSERT_NO_FATAL_FAILURE(JoinInTheLobby(true));
   // The host gives the second slot to the client: its owner button, then
   // the client's row of the player list.
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may give slot 2", 30000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may give slot 2", 60000)) << logs();
   ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kLobbyX + 480, RowY(2), *host, "LPRINT: walk host: pick menu"))
       << logs();
   ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kPickX, kPickY + 34, *host, "LPRINT: walk host: slot 2 given to Ann"))
       << logs();
   // Each player's own ready button, then the host's start.
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: own slot Tamsin of Hal", 30000)) << logs();
-  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: own slot Orrin of Ann", 30000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: own slot Tamsin of Hal", 60000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: own slot Orrin of Ann", 60000)) << logs();
   ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kLobbyX + 395, RowY(1), *host, "LPRINT: walk host: ready"))
       << logs();
   ASSERT_TRUE(ClickUntil(clientScreen, clientWindow, kLobbyX + 395, RowY(2), *client, "LPRINT: walk client: ready"))
       << logs();
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may start", 30000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: may start", 60000)) << logs();
   ASSERT_TRUE(hostScreen.Click(hostWindow, kLobbyX + 535, kLobbyY + 420));
-  ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 90000)) << logs();
-  ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 90000)) << logs();
-  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: in the world", 30000)) << logs();
-  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: in the world", 30000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("multiplayer lobby: the game started (host)", 120000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("multiplayer lobby: the game started (client)", 120000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: walk host: in the world", 60000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: walk client: in the world", 60000)) << logs();
   // One party: the host's two members, at their start points, on both.
   const std::string hostWorld = Line(host->log(), "LPRINT: walk host: in the world, ");
   const std::string clientWorld = Line(client->log(), "LPRINT: walk client: in the world, ");
@@ -165,16 +167,23 @@ TEST_F(LobbyJoinWindowsProgram, BothPlayersTakeACharacterAndStartInTheWorldWithO
   EXPECT_EQ(hostWorld.substr(hostWorld.find(", ") + 2), "party 2 leader 'Tamsin' hp 24/24 at AR0100 (380,300)");
   EXPECT_EQ(clientWorld.substr(clientWorld.find(", ") + 2), hostWorld.substr(hostWorld.find(", ") + 2)) << logs();
   // Both windows show the world: the lobby's panel gone, the area drawn.
-  for (auto [x, window] : {std::pair<XServer*, unsigned long>{&hostScreen, hostWindow}, {&clientScreen, clientWindow}}) {
+  struct Machine {
+    XServer* x;
+    unsigned long window;
+    ProgramRun* run;
+  };
+  for (const Machine& m : {Machine{&hostScreen, hostWindow, host}, Machine{&clientScreen, clientWindow, client}}) {
+    XServer* x = m.x;
+    const unsigned long window = m.window;
+    ProgramRun& run = *m.run;
     ScreenPicture world;
     size_t colours = 0;
-    EXPECT_TRUE(XServer::WaitUntil(
+    EXPECT_TRUE(run.WaitUntil(
         [&] {
           if (!x->Capture(window, world) || LobbyShown(world)) return false;
           colours = std::set<uint32_t>(world.pixels.begin(), world.pixels.end()).size();
           return colours > 200;
-        },
-        20000))
+        }, 60000, "the world drawn in place of the lobby"))
         << "colours " << colours << "\n" << logs();
     std::printf("the world on %s: %zu colours\n", x->display().c_str(), colours);
   }

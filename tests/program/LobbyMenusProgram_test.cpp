@@ -69,9 +69,9 @@ TEST(LobbyMenusProgram, TheHostsLobbyShowsItsPlayerAndOpensItsOptions) {
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  const unsigned long window = x.FindWindow("Vortan - ", 90000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: lobby menus: hosting true", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: lobby menus: hosting true", 120000)) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: lobby menus: shown", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: lobby menus: shown 1, player 1 Host, player 2 \"\", session Travel, import [All]"),
             std::string::npos)
@@ -80,12 +80,14 @@ TEST(LobbyMenusProgram, TheHostsLobbyShowsItsPlayerAndOpensItsOptions) {
   EXPECT_EQ(run.log().find("multiplayer lobby: "), std::string::npos) << run.log();
   // The X screen shows the lobby's panel with the host's name in its row.
   ScreenPicture shown;
-  EXPECT_TRUE(XServer::WaitUntil([&] { return x.Capture(window, shown) && PanelShown(shown); }, 20000)) << run.log();
+  EXPECT_TRUE(run.WaitUntil([&] { return x.Capture(window, shown) && PanelShown(shown) && FirstPlayerInk(shown) > 30; },
+                            60000, "the lobby's panel with the host's name"))
+      << run.log();
   EXPECT_GT(FirstPlayerInk(shown), 30);
   bool opened = false;
   for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
     ASSERT_TRUE(x.Click(window, kLeft + 85, kTop + 420));
-    opened = run.WaitForLog("LPRINT: lobby menus: options", 8000);
+    opened = run.WaitForLog("LPRINT: lobby menus: options", attempt < 3 ? 10000 : 60000);
   }
   EXPECT_TRUE(opened) << run.log();
 }

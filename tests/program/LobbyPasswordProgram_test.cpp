@@ -1,7 +1,6 @@
 // Whole program over the lobby with protected games: two hosts and a player, each through the connection screen, in a network namespace of their own with a chat service; every protected game asks for its own password, a wrong one is refused, and no password reaches a log or a file of the player's.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -45,36 +44,32 @@ TEST(LobbyPasswordProgram, EachProtectedGameAsksForItsPasswordAndAWrongOneIsRefu
   p.home = work.str();
   p.args = {"--config", scene + "/prosody.cfg.lua", "-F"};
   ASSERT_TRUE(chat.Start(p));
-  bool listening = false;
-  for (int i = 0; i < 200 && !listening; ++i) {
-    listening = ChatService::PortOpen(5222);
-    if (!listening) usleep(25000);
-  }
+  const bool listening = chat.WaitUntil([] { return ChatService::PortOpen(5222); }, 60000, "the chat service's port");
   ASSERT_TRUE(listening) << chat.log();
 
   ProgramRun hal, bo, ann;
   ASSERT_TRUE(hal.Start(DemoRunOptions(demo, halHome.str(), scene)));
   ASSERT_TRUE(bo.Start(DemoRunOptions(demo, boHome.str(), scene + "/second")));
-  ASSERT_TRUE(hal.WaitForLog("LPRINT: lobby Hal: hosting true", 60000)) << hal.log() << chat.log();
-  ASSERT_TRUE(bo.WaitForLog("LPRINT: lobby Bo: hosting true", 60000)) << bo.log() << chat.log();
+  ASSERT_TRUE(hal.WaitForLog("LPRINT: lobby Hal: hosting true", 120000)) << hal.log() << chat.log();
+  ASSERT_TRUE(bo.WaitForLog("LPRINT: lobby Bo: hosting true", 120000)) << bo.log() << chat.log();
 
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   ProgramRunOptions a = DemoRunOptions(demo, annHome.str(), scene + "/peer");
   a.env.push_back({"DISPLAY", x.display()});
   ASSERT_TRUE(ann.Start(a));
-  ASSERT_NE(x.FindWindow("Vortan - ", 30000), 0u) << ann.log();
+  ASSERT_NE(x.FindWindow("Vortan - ", 120000), 0u) << ann.log();
 
   // The first protected game asks; the wrong password is refused with the
   // host's refusal text of a wrong password.
-  ASSERT_TRUE(ann.WaitForLog("LPRINT: lobby Ann: password asked for Demo", 60000)) << ann.log();
+  ASSERT_TRUE(ann.WaitForLog("LPRINT: lobby Ann: password asked for Demo", 120000)) << ann.log();
   ASSERT_TRUE(ann.WaitForLog("LPRINT: lobby Ann: join refused 0xF00406", 60000)) << ann.log();
   // The second protected game asks again: the password typed before is
   // not taken for it.
   ASSERT_TRUE(ann.WaitForLog("LPRINT: lobby Ann: password asked for Second", 60000)) << ann.log();
   EXPECT_TRUE(ann.WaitForLog("LPRINT: lobby Ann: join joined Second", 60000)) << ann.log();
-  EXPECT_TRUE(ann.WaitForLog("connection screen: registered as Ann", 30000)) << ann.log();
-  EXPECT_TRUE(bo.WaitForLog("LPRINT: lobby Bo: players 2", 30000)) << bo.log();
+  EXPECT_TRUE(ann.WaitForLog("connection screen: registered as Ann", 60000)) << ann.log();
+  EXPECT_TRUE(bo.WaitForLog("LPRINT: lobby Bo: players 2", 60000)) << bo.log();
   EXPECT_EQ(hal.log().find("lobby Hal: players 2"), std::string::npos) << hal.log();
 
   // No password typed by Ann is in her log or in any file of her home

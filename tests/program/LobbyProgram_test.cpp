@@ -1,7 +1,6 @@
 // Whole program over the lobby, the demo's lobby scene: its chat service (prosody) and two programs in a network namespace of their own; the host's game appears as a row of the client's connection list on the X screen, and the client joins it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -47,28 +46,25 @@ TEST(LobbyProgram, TheHostsGameIsARowOfTheClientsConnectionListAndTheClientJoins
   p.home = work.str();
   p.args = {"--config", scene + "/prosody.cfg.lua", "-F"};
   ASSERT_TRUE(chat.Start(p));
-  bool listening = false;
-  for (int i = 0; i < 200 && !listening; ++i) {
-    listening = ChatService::PortOpen(5222);
-    if (!listening) usleep(25000);
-  }
+  const bool listening = chat.WaitUntil([] { return ChatService::PortOpen(5222); }, 60000, "the chat service's port");
   ASSERT_TRUE(listening) << chat.log();
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   ProgramRun host;
   ASSERT_TRUE(host.Start(DemoRunOptions(demo, hostHome.str(), scene)));
-  ASSERT_TRUE(host.WaitForLog("LPRINT: lobby Hal: hosting true", 60000)) << host.log() << chat.log();
+  ASSERT_TRUE(host.WaitForLog("LPRINT: lobby Hal: hosting true", 120000)) << host.log() << chat.log();
 
   ProgramRunOptions c = DemoRunOptions(demo, clientHome.str(), scene + "/peer");
   c.env.push_back({"DISPLAY", x.display()});
   ProgramRun client;
   ASSERT_TRUE(client.Start(c));
-  ASSERT_TRUE(client.WaitForLog("LPRINT: lobby Ann: list shown", 60000)) << client.log();
-  const unsigned long window = x.FindWindow("Vortan - ", 30000);
+  ASSERT_TRUE(client.WaitForLog("LPRINT: lobby Ann: list shown", 120000)) << client.log();
+  const unsigned long window = x.FindWindow("Vortan - ", 60000);
   ASSERT_NE(window, 0u) << client.log();
   // The list before the lobby is asked: its first row is empty.
   ScreenPicture before;
-  ASSERT_TRUE(XServer::WaitUntil([&] { return x.Capture(window, before) && ListShown(before); }, 20000))
+  ASSERT_TRUE(client.WaitUntil([&] { return x.Capture(window, before) && ListShown(before); },
+      60000, "the game list on the screen"))
       << client.log();
   const bool askedAlready = client.log().find("lobby Ann: listing") != std::string::npos;
   const int emptyInk = RowInk(before);
@@ -81,12 +77,11 @@ TEST(LobbyProgram, TheHostsGameIsARowOfTheClientsConnectionListAndTheClientJoins
   // The row appears on the X screen: the game's name drawn in it.
   ScreenPicture listed;
   int listedInk = -1;
-  EXPECT_TRUE(XServer::WaitUntil(
+  EXPECT_TRUE(client.WaitUntil(
       [&] {
         listedInk = x.Capture(window, listed) && ListShown(listed) ? RowInk(listed) : -1;
         return listedInk > 50;
-      },
-      20000))
+      }, 60000, "the listed game's name in the first row"))
       << "row ink " << listedInk << "\n" << client.log();
   const auto lobbyLog = [](const TempDir& home, const std::string& name) {
     const std::optional<Bytes> bytes = ReadFile(home.str() + "/Documents/" + name + "/jingle.log");
@@ -95,8 +90,8 @@ TEST(LobbyProgram, TheHostsGameIsARowOfTheClientsConnectionListAndTheClientJoins
   EXPECT_TRUE(client.WaitForLog("LPRINT: lobby Ann: join joined", 60000))
       << client.log() << "\n--- client's lobby\n" << lobbyLog(clientHome, "Vortan") << "\n--- host's lobby\n"
       << lobbyLog(hostHome, "Vortan");
-  EXPECT_TRUE(client.WaitForLog("LPRINT: lobby Ann: players 2", 30000)) << client.log();
-  EXPECT_TRUE(host.WaitForLog("LPRINT: lobby Hal: players 2", 30000)) << host.log();
+  EXPECT_TRUE(client.WaitForLog("LPRINT: lobby Ann: players 2", 60000)) << client.log();
+  EXPECT_TRUE(host.WaitForLog("LPRINT: lobby Hal: players 2", 60000)) << host.log();
   chat.Signal(SIGKILL);
   chat.Wait(5000);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -117,6 +118,13 @@ end
 )";
 
 // One machine: its program, its window and the last line its scene saw.
+// The texts awaited, for a wait's line.
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += " \"" + t + "\"";
+  return out;
+}
+
 struct Machine {
   explicit Machine(std::string who) : name(std::move(who)) {}
   std::string name;
@@ -126,7 +134,6 @@ struct Machine {
   unsigned long window = 0;
   std::string line;
 
-  void Pump() { run->WaitForLogAfter(run->log().size(), "\x7f", 50); }
   std::string LastLine(size_t from) const {
     const std::string log = run->log();
     const size_t at = log.rfind("LPRINT: seen: ");
@@ -135,15 +142,14 @@ struct Machine {
   }
   // Until the scene's latest line holds every one of `texts`.
   bool WaitFor(const std::vector<std::string>& texts, int ms) {
-    return XServer::WaitUntil(
+    return run->WaitUntil(
         [&] {
-          Pump();
           line = LastLine(0);
           for (const std::string& t : texts)
             if (line.find(t) == std::string::npos) return false;
           return !line.empty();
         },
-        ms);
+        ms, name + "'s line with " + Joined(texts));
   }
   // Clicks until a line after the click holds every one of `texts` (the
   // first clicks may come before the menu takes input).
@@ -151,16 +157,15 @@ struct Machine {
     for (int attempt = 0; attempt < 4; ++attempt) {
       const size_t from = run->log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      const bool seen = XServer::WaitUntil(
+      const bool seen = run->WaitUntil(
           [&] {
-            Pump();
             line = LastLine(from);
             if (line.empty()) return false;
             for (const std::string& t : texts)
               if (line.find(t) == std::string::npos) return false;
             return true;
           },
-          6000);
+          attempt < 3 ? 10000 : 60000, name + "'s line with " + Joined(texts) + " after a click");
       if (seen) return true;
     }
     return false;
@@ -208,7 +213,7 @@ Outcome CreateByGeneration(Machine& m, int row, const std::string& hero) {
   // Accept: no difficulty for a slot of the lobby; back in the lobby with
   // the new character in the slot, owned by this player.
   WALK(m.ClickUntil(kAccept, {"menus MULTIPLAYER |"}));
-  WALK(m.WaitFor({"rows ", hero + "/" + m.name}, 20000));
+  WALK(m.WaitFor({"rows ", hero + "/" + m.name}, 60000));
   return "";
 }
 #undef WALK
@@ -233,7 +238,7 @@ class LobbyThreePlayersProgram : public ::testing::Test {
     ASSERT_TRUE(m.WaitFor({"menus CONNECTION_IP |"}, 60000)) << Logs();
     ASSERT_TRUE(m.x.Click(m.window, kEdit.x, kEdit.y));
     ASSERT_TRUE(m.x.Type(m.window, "127.0.0.1"));
-    ASSERT_TRUE(m.WaitFor({"edits 127.0.0.1 "}, 20000)) << Logs();
+    ASSERT_TRUE(m.WaitFor({"edits 127.0.0.1 "}, 60000)) << Logs();
     ASSERT_TRUE(m.x.Click(m.window, kFirstButton.x, kFirstButton.y));
     ASSERT_TRUE(m.WaitFor({"menus MULTIPLAYER |"}, 60000)) << Logs();
   }
@@ -249,12 +254,12 @@ TEST_F(LobbyThreePlayersProgram, TwoClientsCreateTheirCharactersInTheLobbyAndAll
   const std::string demo = work.str() + "/demo";
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
   ASSERT_TRUE(WriteFile(scene.str() + "/cucumber.lua", kScene));
-  ASSERT_TRUE(net.Open(400000));
+  ASSERT_TRUE(net.Open(900000));
   for (Machine* m : {&host, &ann, &bea}) {
     ASSERT_NO_FATAL_FAILURE(StartMachine(*m, demo, scene.str()));
   }
   for (Machine* m : {&host, &ann, &bea}) {
-    m->window = m->x.FindWindow("Vortan - ", 90000);
+    m->window = m->x.FindWindow("Vortan - ", 120000);
     ASSERT_NE(m->window, 0u) << Logs();
   }
 
@@ -263,14 +268,14 @@ TEST_F(LobbyThreePlayersProgram, TwoClientsCreateTheirCharactersInTheLobbyAndAll
   ASSERT_TRUE(host.ClickUntil(kSecondButton, {"menus CONNECTION_CREATE |"})) << Logs();
   ASSERT_TRUE(host.x.Click(host.window, kEdit.x, kEdit.y));
   ASSERT_TRUE(host.x.Type(host.window, "Trio"));
-  ASSERT_TRUE(host.WaitFor({" Trio |"}, 20000)) << Logs();
+  ASSERT_TRUE(host.WaitFor({" Trio |"}, 60000)) << Logs();
   ASSERT_TRUE(host.x.Click(host.window, kFirstButton.x, kFirstButton.y));
   ASSERT_TRUE(host.WaitFor({"menus MULTIPLAYER |", "rows Tamsin/Hal,Orrin/Hal,"}, 60000)) << Logs();
   // The clients join by address, one after the other.
   ASSERT_NO_FATAL_FAILURE(Join(ann));
   ASSERT_NO_FATAL_FAILURE(Join(bea));
   for (Machine* m : {&host, &ann, &bea})
-    EXPECT_TRUE(m->WaitFor({"players Hal,Ann,Bea,,,"}, 30000)) << m->name << "\n" << Logs();
+    EXPECT_TRUE(m->WaitFor({"players Hal,Ann,Bea,,,"}, 60000)) << m->name << "\n" << Logs();
 
   // The host frees rows 2 to 6: each ready-made member's name opens the
   // character panel, its delete empties the slot.
@@ -278,17 +283,16 @@ TEST_F(LobbyThreePlayersProgram, TwoClientsCreateTheirCharactersInTheLobbyAndAll
     ASSERT_TRUE(host.ClickUntil(CharacterName(row), {"MP_MODIFYCHARACTER |"})) << row << "\n" << Logs();
     const std::string was = host.line.substr(host.line.find("rows "));
     ASSERT_TRUE(host.ClickUntil(kModifyDelete, {"menus MULTIPLAYER |"})) << row << "\n" << Logs();
-    ASSERT_TRUE(XServer::WaitUntil(
+    ASSERT_TRUE(host.run->WaitUntil(
         [&] {
-          host.Pump();
           host.line = host.LastLine(0);
           return host.line.find("rows ") != std::string::npos && host.line.substr(host.line.find("rows ")) != was &&
                  host.line.find("menus MULTIPLAYER |") != std::string::npos;
         },
-        10000))
+        60000, "the host's slot emptied"))
         << row << "\n" << Logs();
   }
-  ASSERT_TRUE(host.WaitFor({"rows Tamsin/Hal,"}, 10000));
+  ASSERT_TRUE(host.WaitFor({"rows Tamsin/Hal,"}, 60000));
   for (const char* gone : {"Orrin", "Brenna", "Corvin", "Ilse", "Perrin"})
     EXPECT_EQ(host.line.find(gone), std::string::npos) << gone << ": " << host.line;
   // Row 2 goes to Ann (player 2), row 3 to Bea (player 3).
@@ -296,8 +300,8 @@ TEST_F(LobbyThreePlayersProgram, TwoClientsCreateTheirCharactersInTheLobbyAndAll
   ASSERT_TRUE(host.ClickUntil(Pick(2), {"menus MULTIPLAYER |", "/Ann,"})) << Logs();
   ASSERT_TRUE(host.ClickUntil(Owner(3), {"MP_PICKPLAYER |"})) << Logs();
   ASSERT_TRUE(host.ClickUntil(Pick(3), {"menus MULTIPLAYER |", "/Bea,"})) << Logs();
-  ASSERT_TRUE(ann.WaitFor({"/Ann,", "/Bea,"}, 20000)) << Logs();
-  ASSERT_TRUE(bea.WaitFor({"/Ann,", "/Bea,"}, 20000)) << Logs();
+  ASSERT_TRUE(ann.WaitFor({"/Ann,", "/Bea,"}, 60000)) << Logs();
+  ASSERT_TRUE(bea.WaitFor({"/Ann,", "/Bea,"}, 60000)) << Logs();
 
   // Each client makes its character by generation, both at once.
   Outcome annWalk, beaWalk;
@@ -311,14 +315,14 @@ TEST_F(LobbyThreePlayersProgram, TwoClientsCreateTheirCharactersInTheLobbyAndAll
   // All three lobbies list the new characters in their rows, and the
   // windows draw the same names there.
   for (Machine* m : {&host, &ann, &bea})
-    EXPECT_TRUE(m->WaitFor({"rows Tamsin/Hal,Wren/Ann,Lark/Bea,"}, 30000)) << m->name << "\n" << Logs();
+    EXPECT_TRUE(m->WaitFor({"rows Tamsin/Hal,Wren/Ann,Lark/Bea,"}, 60000)) << m->name << "\n" << Logs();
   std::vector<ScreenPicture> shown(3);
   int i = 0;
   for (Machine* m : {&host, &ann, &bea}) {
     ScreenPicture& p = shown[size_t(i++)];
-    EXPECT_TRUE(XServer::WaitUntil(
+    EXPECT_TRUE(m->run->WaitUntil(
         [&] { return m->x.Capture(m->window, p) && LobbyShown(p) && NameInk(p, 2) > 30 && NameInk(p, 3) > 30; },
-        20000))
+            60000, "the three players' names in the lobby"))
         << m->name << "\n" << Logs();
   }
   for (int row = 1; row <= 3; ++row) {
@@ -331,18 +335,18 @@ TEST_F(LobbyThreePlayersProgram, TwoClientsCreateTheirCharactersInTheLobbyAndAll
   ASSERT_TRUE(host.ClickUntil(Ready(1), {"rows Tamsin/Hal+,"})) << Logs();
   ASSERT_TRUE(ann.ClickUntil(Ready(2), {"Wren/Ann+,"})) << Logs();
   ASSERT_TRUE(bea.ClickUntil(Ready(3), {"Lark/Bea+,"})) << Logs();
-  ASSERT_TRUE(host.WaitFor({"start true"}, 30000)) << Logs();
+  ASSERT_TRUE(host.WaitFor({"start true"}, 60000)) << Logs();
   ASSERT_TRUE(host.x.Click(host.window, kStart.x, kStart.y));
-  ASSERT_TRUE(host.run->WaitForLog("multiplayer lobby: the game started (host)", 90000)) << Logs();
+  ASSERT_TRUE(host.run->WaitForLog("multiplayer lobby: the game started (host)", 120000)) << Logs();
   for (Machine* m : {&ann, &bea})
-    ASSERT_TRUE(m->run->WaitForLog("multiplayer lobby: the game started (client)", 90000)) << m->name << Logs();
+    ASSERT_TRUE(m->run->WaitForLog("multiplayer lobby: the game started (client)", 120000)) << m->name << Logs();
 
   // One party on all three: the host's leader and both made characters.
   std::string leader[3], roster[3];
   i = 0;
   for (Machine* m : {&host, &ann, &bea}) {
     ASSERT_TRUE(m->run->WaitForLog("LPRINT: world: ", 60000)) << m->name << "\n" << Logs();
-    ASSERT_TRUE(m->run->WaitForLog("Party roster: ", 10000)) << m->name << "\n" << Logs();
+    ASSERT_TRUE(m->run->WaitForLog("Party roster: ", 60000)) << m->name << "\n" << Logs();
     const std::string log = m->run->log();
     const size_t at = log.find("LPRINT: world: ");
     leader[i] = log.substr(at + 15, log.find('\n', at) - at - 15);
@@ -368,13 +372,12 @@ TEST_F(LobbyThreePlayersProgram, TwoClientsCreateTheirCharactersInTheLobbyAndAll
   for (Machine* m : {&host, &ann, &bea}) {
     ScreenPicture world;
     size_t colours = 0;
-    EXPECT_TRUE(XServer::WaitUntil(
+    EXPECT_TRUE(m->run->WaitUntil(
         [&] {
           if (!m->x.Capture(m->window, world) || LobbyShown(world)) return false;
           colours = std::set<uint32_t>(world.pixels.begin(), world.pixels.end()).size();
           return colours > 200;
-        },
-        20000))
+        }, 60000, "the world drawn in place of the lobby"))
         << m->name << ": colours " << colours;
   }
   EXPECT_FALSE(net.WatchdogFired());

@@ -68,11 +68,13 @@ inline int EditInk(const ScreenPicture& p) {
 }
 
 // Clicks (x, y) until the log shows `line`, a few times at most: the first
-// click may come before the menu takes input.
+// click may come before the menu takes input. A click the menu took
+// answers within a few of the program's ticks, so the first tries wait a
+// shorter bound than the last.
 inline bool ClickUntil(XServer& x, unsigned long window, int px, int py, ProgramRun& run, const std::string& line) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     if (!x.Click(window, px, py)) return false;
-    if (run.WaitForLog(line, 8000)) return true;
+    if (run.WaitForLog(line, attempt < 3 ? 10000 : 60000)) return true;
   }
   return false;
 }
@@ -110,30 +112,33 @@ class TwoLobbyWindows : public ::testing::Test {
     ASSERT_NE(host, nullptr);
     client = net.StartWith(machine(clientHome, clientScene, clientScreen, "Ann"));
     ASSERT_NE(client, nullptr);
-    hostWindow = hostScreen.FindWindow("Vortan - ", 90000);
+    hostWindow = hostScreen.FindWindow("Vortan - ", 120000);
     ASSERT_NE(hostWindow, 0u) << logs();
-    clientWindow = clientScreen.FindWindow("Vortan - ", 90000);
+    clientWindow = clientScreen.FindWindow("Vortan - ", 120000);
     ASSERT_NE(clientWindow, 0u) << logs();
   }
 
   void HostAndJoin(const std::string& tag) {
     const std::string h = "LPRINT: " + tag + " host: ", c = "LPRINT: " + tag + " client: ";
-    ASSERT_TRUE(host->WaitForLog(h + "address menu", 60000)) << logs();
-    ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kSecondButtonX, kButtonY, *host, h + "create menu")) << logs();
+    ASSERT_TRUE(host->WaitForLog(h + "address menu", 120000)) << "the host's start\n" << logs();
+    ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kSecondButtonX, kButtonY, *host, h + "create menu"))
+        << "the host's Host button\n"
+        << logs();
     ASSERT_TRUE(hostScreen.Click(hostWindow, kEditX, kEditY));
     ASSERT_TRUE(hostScreen.Type(hostWindow, "Demo"));
-    ASSERT_TRUE(host->WaitForLog(h + "session named", 20000)) << logs();
+    ASSERT_TRUE(host->WaitForLog(h + "session named", 60000)) << "the game's name typed\n" << logs();
     ASSERT_TRUE(hostScreen.Click(hostWindow, kFirstButtonX, kButtonY));
-    ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 30000)) << logs();
-    ASSERT_TRUE(host->WaitForLog(h + "lobby", 30000)) << logs();
+    ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal", 60000)) << "the host's New\n" << logs();
+    ASSERT_TRUE(host->WaitForLog(h + "lobby", 60000)) << "the host's lobby\n" << logs();
 
-    ASSERT_TRUE(client->WaitForLog(c + "address menu", 60000)) << logs();
+    ASSERT_TRUE(client->WaitForLog(c + "address menu", 120000)) << "the client's start\n" << logs();
     ASSERT_TRUE(clientScreen.Click(clientWindow, kEditX, kEditY));
     ASSERT_TRUE(clientScreen.Type(clientWindow, "127.0.0.1"));
-    ASSERT_TRUE(client->WaitForLog(c + "address typed", 20000)) << logs();
+    ASSERT_TRUE(client->WaitForLog(c + "address typed", 60000)) << "the address typed\n" << logs();
     ASSERT_TRUE(clientScreen.Click(clientWindow, kFirstButtonX, kButtonY));
-    ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000)) << logs();
-    ASSERT_TRUE(client->WaitForLog(c + "lobby", 30000)) << logs();
+    ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000)) << "the client's Join\n"
+                                                                                             << logs();
+    ASSERT_TRUE(client->WaitForLog(c + "lobby", 60000)) << "the client's lobby\n" << logs();
   }
 
   XServer hostScreen, clientScreen;

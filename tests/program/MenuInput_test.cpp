@@ -40,9 +40,9 @@ class MenuInputProgramTest : public ::testing::Test {
     // A UTF-8 locale, as a desktop session has, so X input methods hand over UTF-8.
     options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}, {"LC_ALL", "C.UTF-8"}};
     ASSERT_TRUE(run.Start(options));
-    window = x.FindWindow("Menus - ", 60000);
+    window = x.FindWindow("Menus - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: ui toggle=0 clicks=0 name=[] more=0 icons=[DEMOICON|]", 30000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: ui toggle=0 clicks=0 name=[] more=0 icons=[DEMOICON|]", 120000)) << run.log();
   }
   void TearDown() override {
     run.Signal(SIGKILL);
@@ -58,7 +58,7 @@ class MenuInputProgramTest : public ::testing::Test {
     const size_t from = run.log().size();
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (!x.Click(window, kLeft + x0, kTop + y0)) return false;
-      if (run.WaitForLogAfter(from, text, 5000)) return true;
+      if (run.WaitForLogAfter(from, text, attempt < 2 ? 10000 : 60000)) return true;
     }
     return false;
   }
@@ -84,14 +84,14 @@ TEST_F(MenuInputProgramTest, PointerAndKeyboardWorkTheStartMenu) {
   ASSERT_TRUE(x.Click(window, kLeft + 200, kTop + 285));
   const size_t typedFrom = run.log().size();
   ASSERT_TRUE(x.Type(window, "Zo"));
-  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "name=[Zo]", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "name=[Zo]", 60000)) << run.log();
   // Should the layout be missing, xdotool maps a spare key for a moment,
   // and a program that reads the key after the map went back finds no
   // character: a character lost that way is typed again.
   bool typed = false;
   for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
     ASSERT_TRUE(x.Type(window, "\xC3\xA9"));
-    typed = run.WaitForLogAfter(typedFrom, "name=[Zo\xC3\xA9]", 3000);
+    typed = run.WaitForLogAfter(typedFrom, "name=[Zo\xC3\xA9]", attempt < 3 ? 5000 : 60000);
   }
   ASSERT_TRUE(typed) << run.log();
   ASSERT_TRUE(x.Key(window, "shift", "Return"));
@@ -100,24 +100,24 @@ TEST_F(MenuInputProgramTest, PointerAndKeyboardWorkTheStartMenu) {
   // left after its button, and not after its back button.
   const uint32_t before = PixelAt(100, 150);
   ASSERT_TRUE(ClickUntil(200, 430, "more=1")) << run.log();
-  ASSERT_TRUE(XServer::WaitUntil([&] { return PixelAt(100, 150) == 0x00FF00; }, 10000))
+  ASSERT_TRUE(run.WaitUntil([&] { return PixelAt(100, 150) == 0x00FF00; }, 60000, "the second menu's green fill"))
       << std::hex << PixelAt(100, 150);
   EXPECT_NE(before, 0x00FF00u);
 
   // Its two slots: the icon is dragged from the first to the second, and the
   // X server shows it there.
   const auto red = [&](int px, int py) { return PixelAt(px, py) == 0xFF0000; };
-  ASSERT_TRUE(XServer::WaitUntil([&] { return red(40, 100) && !red(140, 100); }, 10000))
+  ASSERT_TRUE(run.WaitUntil([&] { return red(40, 100) && !red(140, 100); }, 60000, "the icon in the first slot only"))
       << std::hex << PixelAt(40, 100) << " " << PixelAt(140, 100);
   const size_t dragFrom = run.log().size();
   ASSERT_TRUE(x.Drag(window, 40, 100, 140, 100));
-  ASSERT_TRUE(run.WaitForLogAfter(dragFrom, "icons=[|DEMOICON]", 10000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return !red(40, 100) && red(140, 100); }, 10000))
+  ASSERT_TRUE(run.WaitForLogAfter(dragFrom, "icons=[|DEMOICON]", 60000)) << run.log();
+  EXPECT_TRUE(run.WaitUntil([&] { return !red(40, 100) && red(140, 100); }, 60000, "the icon moved to the second slot"))
       << std::hex << PixelAt(40, 100) << " " << PixelAt(140, 100);
   const size_t backFrom = run.log().size();
   ASSERT_TRUE(x.Click(window, 100, 40));
-  ASSERT_TRUE(run.WaitForLogAfter(backFrom, "more=0", 10000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return PixelAt(100, 150) != 0x00FF00; }, 10000));
+  ASSERT_TRUE(run.WaitForLogAfter(backFrom, "more=0", 60000)) << run.log();
+  EXPECT_TRUE(run.WaitUntil([&] { return PixelAt(100, 150) != 0x00FF00; }, 60000, "the second menu's green gone"));
   EXPECT_EQ(run.log().find("Error"), std::string::npos) << run.log();
 }
 

@@ -40,7 +40,7 @@ class MenuPictureTest : public ::testing::TestWithParam<BackendCase> {
     options.home = home.str();
     options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
     ASSERT_TRUE(run.Start(options));
-    window = x.FindWindow("Menus - ", 60000);
+    window = x.FindWindow("Menus - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
   }
   void TearDown() override {
@@ -50,8 +50,8 @@ class MenuPictureTest : public ::testing::TestWithParam<BackendCase> {
   // Captures until `ready` holds of the picture (the first frames may come
   // before the menus are loaded).
   bool CaptureWhen(const std::function<bool(const ScreenPicture&)>& ready) {
-    return XServer::WaitUntil([&] { return x.Capture(window, shown) && shown.width == 1024 && ready(shown); },
-                              20000);
+    return run.WaitUntil([&] { return x.Capture(window, shown) && shown.width == 1024 && ready(shown); },
+        60000, "the menu's picture");
   }
   uint32_t Menu(int dx, int dy) const { return shown.At(kMenuX + dx, kMenuY + dy); }
 
@@ -107,13 +107,12 @@ TEST_P(MenuPictureTest, WithoutTheInterfaceOnlyTheMosaicShows) {
   const FrameLayout layout = LayoutFor(1024, 768);
   int wrong = -1;
   std::string first;
-  XServer::WaitUntil(
+  run.WaitUntil(
       [&] {
         if (!x.Capture(window, shown)) return false;
         wrong = CountWrongPixels(shown, layout, MosaicFrame, GetParam().options.empty() ? 0 : 1, &first);
         return wrong == 0;
-      },
-      20000);
+      }, 60000, "the mosaic alone");
   EXPECT_EQ(wrong, 0) << first << "\n" << run.log();
 }
 

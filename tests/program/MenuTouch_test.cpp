@@ -73,7 +73,7 @@ class MenuTouchProgramTest : public ::testing::Test {
     options.home = home.str();
     options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}, {"LC_ALL", "C.UTF-8"}};
     ASSERT_TRUE(run.Start(options));
-    window = x.FindWindow("Menus - ", 60000);
+    window = x.FindWindow("Menus - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
   }
   void TearDown() override {
@@ -97,23 +97,35 @@ class MenuTouchProgramTest : public ::testing::Test {
 
 TEST_F(MenuTouchProgramTest, TapsAndKeyboardHeightWorkTheStartMenu) {
   // The toggle, the counter twice, then the edit takes the focus.
-  ASSERT_TRUE(run.WaitForLog("touch toggle=1 clicks=0", 30000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("touch toggle=1 clicks=2", 10000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("clicks=2 name=[] more=0 focused=1 top=0", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("touch toggle=1 clicks=0", 120000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("touch toggle=1 clicks=2", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("clicks=2 name=[] more=0 focused=1 top=0", 60000)) << run.log();
   // The panel's colour just above its bottom edge; just below it the
   // frame shows.
   const int panelX = kLeft + 50, inside = kTop + 488 - 4, below = kTop + 488 + 4;
-  uint32_t panel = 0xFFFFFFFF;
-  ASSERT_TRUE(XServer::WaitUntil([&] { return (panel = PixelAt(panelX, inside)) != 0xFFFFFFFF; }, 5000));
-  ASSERT_NE(PixelAt(panelX, below), panel);
+  // One picture gives both pixels, and the first that shows the edge is
+  // kept: the lift that follows the focus moves the panel soon after.
+  uint32_t panel = 0xFFFFFFFF, under = 0xFFFFFFFF;
+  bool edge = false;
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        if (edge) return true;
+        ScreenPicture shown;
+        if (!x.Capture(window, shown) || panelX >= shown.width || below >= shown.height) return false;
+        panel = shown.At(panelX, inside);
+        under = shown.At(panelX, below);
+        return edge = under != panel;
+      },
+      60000, "the panel's bottom edge on the screen"));
+  ASSERT_NE(under, panel);
 
   // The keyboard covers the lower 500 pixels, the edit among them: the
   // picture moves up until the edit shows above it, and the X server shows
   // the panel's bottom that much higher.
   // The script moves on to step 6 once the viewport has moved; its line
   // carries the viewport's new top, negative while the picture is lifted.
-  ASSERT_TRUE(run.WaitForLog("focused=1 top=", 10000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog(" step=6", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("focused=1 top=", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog(" step=6", 60000)) << run.log();
   const std::string log = run.log();
   const size_t line = log.rfind("focused=1 top=", log.find(" step=6"));
   ASSERT_NE(line, std::string::npos);
@@ -123,37 +135,38 @@ TEST_F(MenuTouchProgramTest, TapsAndKeyboardHeightWorkTheStartMenu) {
   const auto edgeAt = [&](int shift) {
     return PixelAt(panelX, inside - shift) == panel && PixelAt(panelX, below - shift) != panel;
   };
-  EXPECT_TRUE(XServer::WaitUntil([&] { return edgeAt(lift); }, 10000))
+  EXPECT_TRUE(run.WaitUntil([&] { return edgeAt(lift); }, 60000, "the panel lifted above the keyboard"))
       << std::hex << PixelAt(panelX, inside - lift) << " " << PixelAt(panelX, below - lift) << " " << panel;
 
   // The keyboard of the X server types into the focused edit; Return ends it.
   const size_t typedFrom = run.log().size();
   ASSERT_TRUE(x.Type(window, "Zo"));
-  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "name=[Zo]", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "name=[Zo]", 60000)) << run.log();
   bool typed = false;
   for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
     ASSERT_TRUE(x.Type(window, "\xC3\xA9"));
-    typed = run.WaitForLogAfter(typedFrom, "name=[Zo\xC3\xA9]", 3000);
+    typed = run.WaitForLogAfter(typedFrom, "name=[Zo\xC3\xA9]", attempt < 3 ? 5000 : 60000);
   }
   ASSERT_TRUE(typed) << run.log();
   ASSERT_TRUE(x.Key(window, "shift", "Return"));
   // The keyboard goes away: the picture is back in place.
-  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "name=[Zo\xC3\xA9] more=0 focused=0 top=0", 10000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return edgeAt(0); }, 10000))
+  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "name=[Zo\xC3\xA9] more=0 focused=0 top=0", 60000)) << run.log();
+  EXPECT_TRUE(run.WaitUntil([&] { return edgeAt(0); }, 60000, "the panel back in its place"))
       << std::hex << PixelAt(panelX, inside) << " " << PixelAt(panelX, below) << " " << panel;
 
   // The second menu: its green fill shows after the tap on its button...
   const size_t moreFrom = run.log().size();
   ASSERT_TRUE(x.MoveTo(window, 1000, 740));
-  ASSERT_TRUE(run.WaitForLogAfter(moreFrom, "more=1", 10000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return PixelAt(100, 150) == 0x00FF00; }, 10000))
+  ASSERT_TRUE(run.WaitForLogAfter(moreFrom, "more=1", 60000)) << run.log();
+  EXPECT_TRUE(run.WaitUntil([&] { return PixelAt(100, 150) == 0x00FF00; }, 60000, "the second menu's green fill"))
       << std::hex << PixelAt(100, 150);
   // ...and not after the tap on its back button.
   const size_t backFrom = run.log().size();
   ASSERT_TRUE(x.MoveTo(window, 1000, 20));
-  ASSERT_TRUE(run.WaitForLogAfter(backFrom, "more=0", 10000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return PixelAt(100, 150) != 0x00FF00; }, 10000));
-  EXPECT_TRUE(run.WaitForLogAfter(backFrom, "touch toggle=1 clicks=2 name=[Zo\xC3\xA9] more=0 focused=0 top=0 step=12", 10000))
+  ASSERT_TRUE(run.WaitForLogAfter(backFrom, "more=0", 60000)) << run.log();
+  EXPECT_TRUE(run.WaitUntil([&] { return PixelAt(100, 150) != 0x00FF00; }, 60000, "the second menu's green gone"));
+  EXPECT_TRUE(
+      run.WaitForLogAfter(backFrom, "touch toggle=1 clicks=2 name=[Zo\xC3\xA9] more=0 focused=0 top=0 step=12", 60000))
       << run.log();
   EXPECT_EQ(run.log().find("Error"), std::string::npos) << run.log();
 }

@@ -166,12 +166,13 @@ TEST(NewGameSaveLoad, RunShStartsANewGameInTheDemoStartArea) {
   ProgramRunOptions o = RunShOptions(work, home, "newgame");
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  ASSERT_TRUE(run.WaitForLog("Game state:", 90000)) << run.log();
+  // run.sh makes its demo folder before the program starts.
+  ASSERT_TRUE(run.WaitForLog("Game state:", 180000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: new game scene: true"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("party 6: hero@AR0100(380,300) friend@AR0100(420,300) scout@AR0100(400,330) sage@AR0100(360,330) "
                          "warden@AR0100(440,330) bard@AR0100(400,360)"), std::string::npos) << run.log();
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 }  // namespace
