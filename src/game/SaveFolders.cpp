@@ -71,7 +71,8 @@ bool IsValidSaveName(std::string_view name) {
   if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
   for (unsigned char c : name)
     if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-  return true;
+  // Such a folder would be taken for the leftover of a killed save.
+  return !IsReplacingFolderName(std::string(name));
 }
 
 CString SaveSlotName(const CString& folder) {
@@ -139,6 +140,17 @@ int32_t FileCreationTime(const char* path) {
   struct stat st {};
   if (stat(path, &st) != 0) return -1;
   return int32_t(uint32_t(st.st_mtime));
+}
+
+void RecoverInterruptedSaves(const CMerGame& game) {
+  // Modes 1 to 5 are the game's own roots; 6 and 7 belong to another
+  // installation, whose saves are only read.
+  for (int32_t mode = 1; mode <= 5; ++mode) {
+    const CString root = game.GetSaveFolder(mode);
+    if (root.IsEmpty()) continue;
+    const int changed = RecoverReplacedFolders(dimmResolvedPath(root));
+    if (changed > 0) LogInfo("%s: %d interrupted saves put right", root.GetString(), changed);
+  }
 }
 
 void SetSaveCloud(ISaveCloud* cloud) { g_cloud = cloud; }
@@ -329,7 +341,11 @@ std::vector<CString> CMerGame::ListSaveGames(bool prefixFolder, bool bothRoots, 
   size_t regular = 0;
   for (int32_t mode : modes) {
     const CString root = GetSaveFolder(mode);
-    if (!root.IsEmpty()) ScanSaveRoot(*this, root, prefixFolder, keep, out, regular);
+    if (root.IsEmpty()) continue;
+    // A save of the game's own roots that a killed write left set aside is
+    // listed under its name again.
+    if (mode < 6) vortan::RecoverReplacedFolders(dimmResolvedPath(root));
+    ScanSaveRoot(*this, root, prefixFolder, keep, out, regular);
   }
   return out;
 }

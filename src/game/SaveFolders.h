@@ -11,6 +11,7 @@
 #include "framework/core/CString.h"
 
 struct lua_State;
+class CMerGame;
 
 // A picture of a save folder read straight from its file; no data when it
 // could not be read.
@@ -59,8 +60,14 @@ class ISaveCloud {
 namespace vortan {
 
 // A save name is one path component: not empty, at most 255 bytes, no '/',
-// '\', NUL or control character, and neither "." nor "..".
+// '\', NUL or control character, neither "." nor "..", and not the name of
+// a save being written or set aside beside another.
 bool IsValidSaveName(std::string_view name);
+// Puts right, in every save root of the game (the campaigns' ones when a
+// campaign is set), what saves killed mid-replacement left: each save is
+// then its complete new folder or the one it replaced. The program runs it
+// at start; the save lists run it over the roots they read.
+void RecoverInterruptedSaves(const CMerGame& game);
 // The folder name without a leading run of digits and the "-" behind it.
 CString SaveSlotName(const CString& folder);
 // Reads the slot's fields from a game file; `chapterVariable` names the

@@ -2,6 +2,7 @@
 #include "game/SaveGameTestHooks.h"
 
 #include <lua.hpp>
+#include <signal.h>
 
 #include <cstring>
 #include <string>
@@ -9,10 +10,25 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
+#include "framework/core/ReplacingFolder.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
+
+int g_killStep = 0;
+
+void KillAtStep(vortan::ReplacingStep step) {
+  if (int(step) + 1 != g_killStep) return;
+  vortan::LogInfo("TestHook_KillAtReplacingStep: killed at step %d", g_killStep);
+  raise(SIGKILL);
+}
+
+int KillAtReplacingStep(lua_State* L) {
+  g_killStep = int(luaL_checkinteger(L, 1));
+  vortan::SetReplacingStepHook(g_killStep > 0 ? KillAtStep : nullptr);
+  return 0;
+}
 
 int SaveGame(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
@@ -112,6 +128,7 @@ void RegisterSaveGameTestHooks(lua_State* L) {
   lua_register(L, "SaveGame", SaveGame);
   lua_register(L, "LoadGame", LoadGame);
   lua_register(L, "TestHook_LogGame", LogGame);
+  lua_register(L, "TestHook_KillAtReplacingStep", KillAtReplacingStep);
 }
 
 }  // namespace vortan

@@ -19,6 +19,12 @@ namespace vortan {
 //   TestHook_LogGame()        logs one "Game state:" line: time, gold, the
 //                             party and where it stands, the variables, the
 //                             journal count and the shown area's objects.
+//   TestHook_KillAtReplacingStep(step)  the next save's folder replacement
+//                             stops the program with SIGKILL at that step
+//                             (1 filled, 2 synced, 3 marked complete, 4 old
+//                             folder set aside, 5 new one in place, 6 old
+//                             one removed; 0 never), as a kill from outside
+//                             would there.
 void RegisterSaveGameTestHooks(lua_State* L);
 
 }  // namespace vortan

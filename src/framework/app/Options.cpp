@@ -171,6 +171,9 @@ void LoadOptionsFile(const char* baseName) {
   lua_State* L = vortan::LuaState();
   if (L == nullptr) return;
   std::string name = std::string(baseName) + ".lua";
+  // The temporary files of writers killed mid-write go at start, not only
+  // at the next write.
+  if (!std::string(GetUserFolder().GetString()).empty()) vortan::RemoveStaleTemporaryFiles(UserPath(name.c_str()));
   // Text only: a precompiled chunk in the options file could break the
   // interpreter's invariants.
   FILE* file = OpenUserFile(name.c_str(), "r");
@@ -222,15 +225,16 @@ void SaveOptionsIfChanged() {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::string path = folder + "/Vortan.lua";
-  // Each writer has its own temporary file beside the target and renames it
-  // over the old file once it is complete and on disk: two programs on one
-  // user folder, a full disk or a kill mid-write never leave a mixed or cut
-  // file.
-  vortan::ReplacingFile out;
-  if (!out.Open(path)) return;
-  FILE* file = out.Stream();
+  // printIni writes into memory first: only a whole text goes to the disk,
+  // and the replacing file reads exactly those bytes back before it puts
+  // them over the old file. Each writer has its own temporary file beside
+  // the target, so two programs on one user folder, a full disk or a kill
+  // mid-write never leave a mixed or cut file.
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* file = open_memstream(&text, &size);
   if (file == nullptr) {
-    vortan::LogError("%s: cannot open for writing: %s", out.TemporaryPath().c_str(), strerror(errno));
+    vortan::LogError("%s: no memory to write the options into: %s", path.c_str(), strerror(errno));
     return;
   }
   int top = lua_gettop(L);
@@ -251,7 +255,13 @@ void SaveOptionsIfChanged() {
     vortan::CloseIniFile(L, top + 1);
   }
   lua_settop(L, top);
-  if (ok) out.Commit();
+  if (fclose(file) != 0 && ok) {
+    vortan::LogError("%s: no memory to write the options into; left as it was", path.c_str());
+    ok = false;
+  }
+  vortan::ReplacingFile out;
+  if (ok && out.Open(path) && out.Write(text, size)) out.Commit();
+  free(text);
 }
 
 namespace vortan {

@@ -45,6 +45,7 @@
 #include "game/GameAreaObjectOrders.h"
 #include "game/GameTestHooks.h"
 #include "game/MerGame.h"
+#include "game/SaveFolders.h"
 #include "game/TransitionsSession.h"
 #include "net/lobby/LobbyBackend.h"
 #include "net/transport/DPWrapper.h"
@@ -840,6 +841,9 @@ void CVortanKestra::ApplicationStartup() {
   m_pChapter = Create<CScreenChapter>();
   m_pMovies = Create<CScreenMovies>();
   m_pGame = Create<CMerGame>();
+  // A save killed while it replaced an older one is put right before any
+  // screen lists the saves.
+  vortan::RecoverInterruptedSaves(*m_pGame);
   // The world screen's action bar replaces the game object's bare one.
   m_pGame->SetButtonArray(std::make_unique<CMerActionBar>());
   // Clicks on doors, containers and creatures order the game itself.

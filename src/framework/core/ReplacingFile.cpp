@@ -75,6 +75,47 @@ bool WriteAllToFile(FILE* file, const void* data, size_t size) {
 
 void SetWriteFaultAfter(size_t bytes) { g_faultBudget = bytes; }
 
+namespace {
+
+constexpr uint64_t kHashStart = 1469598103934665603ull;
+
+uint64_t Hash(uint64_t hash, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  return hash;
+}
+
+// The synced file read back whole from the disk: its length must be where
+// the writer stopped and, when every byte went through Write(), its bytes
+// the ones written. Sets errno to EIO on a mismatch.
+bool ReadsBackAsWritten(int fd, uint64_t end, bool hashed, uint64_t hash) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  if (uint64_t(st.st_size) != end) {
+    errno = EIO;
+    return false;
+  }
+  uint64_t read = 0, readHash = kHashStart;
+  uint8_t buffer[1 << 16];
+  while (read < end) {
+    ssize_t n = pread(fd, buffer, sizeof buffer, off_t(read));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    readHash = Hash(readHash, buffer, size_t(n));
+    read += uint64_t(n);
+  }
+  if (read != end || (hashed && readHash != hash)) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int RemoveStaleTemporaryFiles(const std::string& target) {
   const std::string folder = PathFolderOf(target);
   const std::string prefix = PathNameOf(target) + ".tmp";
@@ -107,6 +148,8 @@ bool ReplacingFile::Open(const std::string& target, int mode) {
   Abandon();
   target_ = target;
   failed_ = false;
+  written_ = 0;
+  hash_ = kHashStart;
   RemoveStaleTemporaryFiles(target);
   // A cleaner of another program may remove the new file between its
   // creation and its lock; the file is then made again.
@@ -143,6 +186,8 @@ bool ReplacingFile::Write(const void* data, size_t size) {
   if (fd_ < 0 || failed_) return false;
   bool ok = stream_ != nullptr ? WriteAllToFile(stream_, data, size) : WriteAllToFd(fd_, data, size);
   if (stream_ != nullptr) counted_ += size;
+  written_ += size;
+  hash_ = Hash(hash_, data, size);
   if (!ok) {
     LogError("%s: write failed: %s", temp_.c_str(), strerror(errno));
     failed_ = true;
@@ -153,6 +198,7 @@ bool ReplacingFile::Write(const void* data, size_t size) {
 bool ReplacingFile::Commit() {
   if (fd_ < 0) return false;
   bool ok = !failed_;
+  uint64_t end = 0;
   if (stream_ != nullptr) {
     // What a stdio writer left in the buffer reaches the disk here; the
     // fault hook sees it as one write.
@@ -163,9 +209,20 @@ bool ReplacingFile::Commit() {
       errno = ENOSPC;
       ok = false;
     }
+    end = position > 0 ? uint64_t(position) : 0;
+  } else {
+    const off_t position = lseek(fd_, 0, SEEK_CUR);
+    end = position > 0 ? uint64_t(position) : 0;
   }
   if (ok && fsync(fd_) != 0) ok = false;
   if (!ok) LogError("%s: writing failed: %s; %s is kept as it was", temp_.c_str(), strerror(errno), target_.c_str());
+  // A writer whose every byte went through Write() is checked byte for
+  // byte; one that wrote to the stream or descriptor itself, by length.
+  if (ok && !ReadsBackAsWritten(fd_, end, written_ == end, hash_)) {
+    LogError("%s: does not read back as written: %s; %s is kept as it was", temp_.c_str(), strerror(errno),
+             target_.c_str());
+    ok = false;
+  }
   if (ok && rename(temp_.c_str(), target_.c_str()) != 0) {
     LogError("%s: cannot replace it: %s", target_.c_str(), strerror(errno));
     ok = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,8 +16,11 @@ std::string PathNameOf(const std::string& path);
 // One writer of a file that must never be seen half-written. Open makes
 // "<target>.tmp.XXXXXX" beside the target (its own name, so two programs
 // writing the same file at once never share a temporary file) and holds a
-// lock on it while it is written; Commit renames it over the target. Any
-// failure keeps the old target and removes the temporary file. Open first
+// lock on it while it is written; Commit syncs it, reads it back from the
+// disk and renames it over the target only when what it read is what was
+// written (the bytes of Write() and their count; for a stream or descriptor
+// writer, the length it wrote). Any failure keeps the old target and
+// removes the temporary file. Open first
 // removes the temporary files that earlier writers left when they were
 // killed (those nobody holds locked), so at most one is ever left behind.
 class ReplacingFile {
@@ -49,6 +53,8 @@ class ReplacingFile {
   FILE* stream_ = nullptr;
   int fd_ = -1;
   size_t counted_ = 0;  // bytes of Write() already seen by the fault hook
+  uint64_t written_ = 0;  // bytes that went through Write()
+  uint64_t hash_ = 0;     // their FNV-1a hash, for the read-back
   bool failed_ = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include "framework/core/CFileFind.h"
 #include "framework/core/Log.h"
+#include "framework/core/ReplacingFile.h"
 #include "framework/core/Paths.h"
 #include "framework/resources/MappedFile.h"
 #include "framework/resources/ResourceSources.h"
@@ -40,15 +41,12 @@ bool IsSafeCloudName(std::string_view name) {
 
 bool WriteCloudMeta(const char* metaPath, uint64_t version) {
   std::string path = ResolvePath(dimmResolvePath(metaPath));
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    LogError("%s: cannot write the cloud version: %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
   char text[32];
   int n = std::snprintf(text, sizeof text, "%" PRIu64, version);
-  bool ok = write(fd, text, size_t(n)) == n;
-  ok = close(fd) == 0 && ok;
+  // Beside the old one first: a cut version file would read as another
+  // version and bring an older copy over the save.
+  ReplacingFile out;
+  bool ok = out.Open(path, 0644) && out.Write(text, size_t(n)) && out.Commit();
   if (!ok) LogError("%s: writing the cloud version failed", path.c_str());
   return ok;
 }

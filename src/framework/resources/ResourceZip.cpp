@@ -542,20 +542,13 @@ Walk PlainWalk(const MappedZip& z, unzFile zip, int32_t archiveIndex, const char
   return Walk::kDone;
 }
 
+// Through a temporary file beside it: an unpacked file that replaces one
+// of a save is read back before it does, and a failure keeps the old one.
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = vortan::WriteAllToFd(fd, bytes.data(), bytes.size());
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    ::unlink(path.c_str());
-    errno = saved;
-  }
-  return ok;
+  vortan::ReplacingFile out;
+  if (!out.Open(path, 0644)) return false;
+  if (!bytes.empty() && !out.Write(bytes.data(), bytes.size())) return false;
+  return out.Commit();
 }
 
 }  // namespace
@@ -1010,14 +1003,26 @@ bool dimmZipFolder(const char* sourceFolder, const char* zipPath, const char* pr
   std::string target = dimmResolvePath(zipPath);
   bool top = !prefix || !*prefix;
   zipFile zip = static_cast<zipFile>(writer);
-  bool ok = ZipLevel(source, target, top ? std::string() : std::string(prefix), pattern, method, level, zip, top);
+  // The archive of the top level is made beside the target and replaces it
+  // only once it is whole: a kill or a full disk keeps the earlier copy.
+  vortan::ReplacingFile out;
+  const bool replacing = top && !zip;
+  if (replacing && !out.Open(target, 0644)) return false;
+  const std::string made = replacing ? out.TemporaryPath() : target;
+  bool ok = ZipLevel(source, made, top ? std::string() : std::string(prefix), pattern, method, level, zip, top);
   if (top && zip) {
     if (zipClose(zip, "") != ZIP_OK) {
       vortan::LogError("%s: cannot finish the zip file\n", target.c_str());
       ok = false;
     }
   }
-  return ok;
+  if (!replacing) return ok;
+  // An empty folder makes no archive, and the target stays as it was.
+  if (!ok || !zip) return ok;
+  // The zip writer wrote through the path: the temporary file's length is
+  // where it stopped.
+  lseek(out.Descriptor(), 0, SEEK_END);
+  return out.Commit();
 }
 
 void dimmResetArchives() {

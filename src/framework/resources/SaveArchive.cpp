@@ -27,13 +27,15 @@ namespace {
 
 constexpr int32_t kGameFileType = 1013;
 
-bool WriteAll(int fd, const void* data, size_t size) { return vortan::WriteAllToFd(fd, data, size); }
+// Through the replacing file, which reads the archive back against these
+// bytes before it takes the old one's place.
+bool WriteAll(vortan::ReplacingFile& out, const void* data, size_t size) { return out.Write(data, size); }
 
 // One entry: name length with its zero, name, both lengths, the stream. The
 // buffer is sized by compressBound: a fixed margin over the input is too
 // small for data that does not compress.
-bool WriteEntry(int fd, const std::string& name, const CResource* resource, std::vector<uint8_t>& buffer,
-                const std::string& file) {
+bool WriteEntry(vortan::ReplacingFile& out, const std::string& name, const CResource* resource,
+                std::vector<uint8_t>& buffer, const std::string& file) {
   uint32_t size = resource->m_data ? resource->m_size : 0;
   static const uint8_t kNothing = 0;
   const uint8_t* data = size ? resource->m_data : &kNothing;
@@ -49,7 +51,7 @@ bool WriteEntry(int fd, const std::string& name, const CResource* resource, std:
   header.bytes(name.c_str(), name.size() + 1);
   header.u32le(size);
   header.u32le(packed);
-  if (!WriteAll(fd, header.buffer().data(), header.size()) || !WriteAll(fd, buffer.data(), packed)) {
+  if (!WriteAll(out, header.buffer().data(), header.size()) || !WriteAll(out, buffer.data(), packed)) {
     vortan::LogError("%s: writing %s failed: %s", file.c_str(), name.c_str(), std::strerror(errno));
     return false;
   }
@@ -66,8 +68,7 @@ bool dimmWriteSaveArchive(const char* path) {
   // next write removes.
   vortan::ReplacingFile out;
   if (!out.Open(file, 0644)) return false;
-  const int fd = out.Descriptor();
-  bool ok = WriteAll(fd, vortan::kSaveArchiveSignature, vortan::kSaveArchiveSignatureSize);
+  bool ok = WriteAll(out, vortan::kSaveArchiveSignature, vortan::kSaveArchiveSignatureSize);
   int32_t slot = dimmGetSaveSlot();
   std::vector<uint8_t> buffer;
   int32_t count = dimmGetResourceCount();
@@ -75,7 +76,7 @@ bool dimmWriteSaveArchive(const char* path) {
     const CResource* r = dimmGetResourceAt(i);
     if (!r || r->m_folderIndex != slot || r->m_type == kGameFileType) continue;
     std::string name = std::string(r->m_name) + "." + dimmExtensionFromType(r->m_type);
-    ok = WriteEntry(fd, name, r, buffer, file);
+    ok = WriteEntry(out, name, r, buffer, file);
   }
   if (!ok) {
     out.Abandon();

@@ -388,9 +388,14 @@ TEST_F(OptionsTest, AKillDuringTheWriteLeavesAReadableFile) {
   auto text = ReadFile(OptionsPath());
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(std::string(text->begin(), text->end()), old);
-  // The killed writer left its temporary file; the next write removes it.
-  EXPECT_EQ(TemporaryFiles(), 1);
+  // The text is made in memory: a writer killed while it makes it leaves
+  // no temporary file at all.
+  EXPECT_EQ(TemporaryFiles(), 0);
+  // One killed while the file was on its way to the disk left its
+  // temporary file; the next start removes it.
+  ASSERT_TRUE(WriteFile(OptionsPath() + ".tmp.dead01", std::string("SetPrivateProfileString(\"Cut\",")));
   LoadOptionsFile("Vortan");
+  EXPECT_EQ(TemporaryFiles(), 0);
   EXPECT_EQ(GetOptionInt("Keep", "me", 0), 1);
   Run(kPrintIni);
   SetOptionString("A", "b", "c");

@@ -76,6 +76,37 @@ TEST(ReplacingFile, AFullDiskKeepsTheOldFile) {
   EXPECT_EQ(Text(dir / "plain"), "ab");
 }
 
+// The commit reads the synced file back: bytes that are not what went
+// through Write(), or a length other than where the writer stopped, keep
+// the old file.
+TEST(ReplacingFile, AFileThatDoesNotReadBackAsWrittenKeepsTheOldOne) {
+  TempDir dir;
+  const std::string target = dir / "file";
+  struct Case {
+    const char* what;
+    void (*meddle)(int fd);
+    bool commits;
+    const char* after;
+  } cases[] = {
+      {"as written", [](int) {}, true, "abcdef"},
+      {"a byte changed behind the writer", [](int fd) { (void)!pwrite(fd, "X", 1, 2); }, false, "old"},
+      {"cut short", [](int fd) { (void)!ftruncate(fd, 2); }, false, "old"},
+      {"grown past its end", [](int fd) { (void)!pwrite(fd, "gh", 2, 6); }, false, "old"},
+      {"more written straight to the descriptor: checked by length", [](int fd) { (void)!write(fd, "gh", 2); },
+       true, "abcdefgh"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(target, std::string("old")));
+    ReplacingFile f;
+    ASSERT_TRUE(f.Open(target));
+    ASSERT_TRUE(f.Write("abcdef", 6));
+    c.meddle(f.Descriptor());
+    EXPECT_EQ(f.Commit(), c.commits) << c.what;
+    EXPECT_EQ(Text(target), c.after) << c.what;
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"file"}) << c.what;
+  }
+}
+
 TEST(ReplacingFile, OnlyTheFilesOfGoneWritersAreRemoved) {
   TempDir dir;
   const std::string target = dir / "file";

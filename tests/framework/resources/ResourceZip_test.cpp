@@ -292,6 +292,21 @@ TEST_F(ZipTest, ZipFolderRoundTripLeavesOutEmptyFilesAndFolders) {
 
   // A zip that cannot be created is reported.
   EXPECT_FALSE(dimmZipFolder(src.c_str(), (dir / "no/such/folder/x.zip").c_str(), "", nullptr, 0, -1, nullptr));
+
+  // Packed again over the older archive, and unpacked again over the
+  // older files: each is made beside its target and replaces it whole,
+  // leaving nothing of its making there.
+  dimmShutdownResources();
+  ASSERT_TRUE(dimmZipFolder(src.c_str(), only.c_str(), "", nullptr, 0, -1, nullptr));
+  ASSERT_TRUE(dimmUnzipToFolder(only.c_str(), (dir / "back0").c_str()));
+  for (const std::string& folder : {dir.str(), dir / "back0/sub", dir / "back0/sub/deep"})
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
+  dimmMountArchive(only.c_str(), "only.zip", true);
+  dimmSortArchiveEntries();
+  EXPECT_EQ(dimmGetArchiveEntryCount(), 3);
+  EXPECT_NE(dimmFindArchiveEntry("sub/deep/three.tot"), nullptr);
+  EXPECT_EQ(*ReadFile(dir / "back0/sub/deep/three.tot"), BytesOf("third"));
 }
 
 }  // namespace
