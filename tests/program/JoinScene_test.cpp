@@ -106,8 +106,8 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
       },
       60000,
       [&](int ms) {
-        host->WaitForLog("\x01", ms / 2);
-        client->WaitForLog("\x01", ms / 2);
+        host->Read(ms / 2);
+        client->Read(ms / 2);
       });
   EXPECT_EQ(clientSettings, hostSettings) << client->log() << "\n--- host\n" << host->log();
   EXPECT_NE(hostSettings.find("import 2, "), std::string::npos) << hostSettings;
