@@ -35,12 +35,14 @@
 #include "net/NetMessages.h"
 #include "game/WorldScreenSeam.h"
 #include "rules/tables/CStoreData.h"
+#include "ui/MenuDraw.h"
 
 namespace {
 
 constexpr int32_t kGameFileType = 1013;
 constexpr int32_t kBitmapType = 1;
 constexpr uint32_t kSaveStep = 312500;
+constexpr uint32_t kStrSaveFailed = 0xF00513;
 
 void KeepMusicPlaying() {
   if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
@@ -162,6 +164,9 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
     m_pendingSaveName = CString();
     vortan::LogError("Save game \"%s\" failed: %s; the previous save is kept as it was", m_saveName.GetString(),
                      what);
+    // The player is told on the screen: a save that failed must not pass
+    // for one that was made.
+    vortan::ui::ShowPopupInfo(0, kStrSaveFailed);
     // No confirmation will come for a save that was never written: the
     // hold ends here, or the game would stay paused and closed to joining.
     if (handshake && services.world != nullptr && services.world->m_bHardPaused != 0) {

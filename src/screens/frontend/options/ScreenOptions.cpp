@@ -18,6 +18,7 @@
 #include "screens/GameCursor.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
+#include "screens/frontend/saves/SaveSlots.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int32_t kPrintScreenKey = 0x40000046;
 constexpr uint32_t kStrRestQuestion = 0xF0039F;
+constexpr uint32_t kStrCannotSaveNow = 0xF0037A;
 
 const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 
@@ -104,7 +106,10 @@ void CScreenOptions::OnKeyDown(int32_t count) {
     const int32_t key = m_pressedKeys[i];
     if (key == 13) continue;
     if (key == 27) {
-      if (Links().world != nullptr) SwitchToEngine(Links().world);
+      // Opened from the start menus there is no game to go back to: the
+      // start screen is where the player came from.
+      CVortanEngine* back = m_nEngineState != 0 ? Links().start : Links().world;
+      if (back != nullptr) SwitchToEngine(back);
       continue;
     }
     if (key == kPrintScreenKey) {
@@ -161,6 +166,13 @@ void CScreenOptions::SaveGame(int32_t mode) {
   CMerGame* game = links.game;
   if (game == nullptr) return;
   uint32_t strref = 0xFFFFFFFF;
+  // Without a running game (the screen opened from the start menus) there
+  // is nothing to save, and the save screen would write an empty game over
+  // the slot the player picks.
+  if (!vortan::saves::HasGameToSave(*game)) {
+    ShowRefusal(kStrCannotSaveNow);
+    return;
+  }
   if (!game->CanSaveGame(strref, false, false, true)) {
     ShowRefusal(strref);
     return;

@@ -48,4 +48,8 @@ std::string SaveFolderName(int32_t number, std::string_view name) {
   return first == std::string::npos ? std::string() : folder.substr(first, last - first + 1);
 }
 
+std::string NameForSlot(std::string_view typed, std::string_view rowName) {
+  return std::string(typed.find_first_not_of(" \t") == std::string_view::npos ? rowName : typed);
+}
+
 }  // namespace vortan::saves

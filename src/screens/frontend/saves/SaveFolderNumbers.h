@@ -22,5 +22,9 @@ int32_t HighestSaveNumber(const std::vector<std::string>& folders, int32_t floor
 int32_t NextSaveNumber(int32_t highest);
 // "%09d-name" trimmed of blanks at both ends.
 std::string SaveFolderName(int32_t number, std::string_view name);
+// The name a save takes: the typed one, or `rowName` (the listed save
+// being saved over; empty for a new save) when nothing but blanks was
+// typed.
+std::string NameForSlot(std::string_view typed, std::string_view rowName);
 
 }  // namespace vortan::saves

@@ -44,6 +44,8 @@ void PublishGameSaves(lua_State* L) {
   if (defined) (void)world::RunStatement("sortSaves()");
 }
 
+bool HasGameToSave(const CMerGame& game) { return game.m_bGameLoaded != 0 && game.GetVisibleArea() != nullptr; }
+
 int32_t ClampFirstRow(int32_t row, int32_t count) { return std::max(0, std::min(row, count - 4)); }
 
 }  // namespace vortan::saves

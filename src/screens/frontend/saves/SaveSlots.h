@@ -39,6 +39,11 @@ std::vector<CString> ListCampaignSaves(CMerGame& game, bool expansion);
 // function leaves the table as it is).
 void PublishGameSaves(lua_State* L);
 
+// Whether a game is running that a save can write: a game world with an
+// area on the screen. The start menus have none, and a save made there
+// would write an empty game over the chosen slot.
+bool HasGameToSave(const CMerGame& game);
+
 // The first visible row kept within 0 .. count - 4.
 int32_t ClampFirstRow(int32_t row, int32_t count);
 

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int32_t kPrintScreenKey = 0x40000046;
 constexpr uint32_t kStrBadSaveName = 0xF0033D;
+constexpr uint32_t kStrCannotSaveNow = 0xF0037A;
 constexpr uint32_t kStrGameSaved = 0xF0049A;
 constexpr uint32_t kStrDate = 0xF0007C;
 constexpr uint32_t kSavedTextColour = 0xCFF3F;
@@ -124,38 +125,59 @@ bool CScreenSave::SaveToSlot(int32_t slot, const char* name) {
     ShowPopupInfo(kStrBadSaveName);
     return false;
   }
+  // The escape menu opens this screen only over a running game; a menu
+  // that calls it without one (the start menus) must not write an empty
+  // game over a save.
+  if (game != nullptr && !vortan::saves::HasGameToSave(*game)) {
+    vortan::LogWarn("Save screen: no game is running; nothing saved");
+    ShowPopupInfo(kStrCannotSaveNow);
+    return false;
+  }
   if (game == nullptr || slot < 0 || size_t(slot) >= m_slots.size()) {
     vortan::LogWarn("Save screen: slot %d is not listed; nothing saved", slot);
     return false;
   }
   const CString old = m_slots[size_t(slot)]->fileName;
   const bool overwrite = !old.IsEmpty();
+  // A save over a listed one keeps that save's name unless the player
+  // typed another: an empty field must not leave a nameless folder in its
+  // place.
+  const std::string chosen =
+      vortan::saves::NameForSlot(typed, overwrite ? vortan::SaveSlotName(old).GetString() : "");
   // A folder numbered at the top of the range (a crafted name) leaves no
   // number above it: the new save shares that number, never wraps to 0.
   int32_t number = vortan::saves::NextSaveNumber(m_nHighestSave);
   if (overwrite && vortan::saves::HasNumberedName(old.GetString()))
     number = vortan::saves::LeadingSaveNumber(old.GetString());
-  const CString folder = FolderName(number, typed);
+  const CString folder = FolderName(number, chosen.c_str());
   // Control characters and over-long names pass the character check above
   // but make no folder.
   if (!vortan::IsValidSaveName(folder.GetString())) {
     ShowPopupInfo(kStrBadSaveName);
     return false;
   }
+  const CString previousName = game->m_saveName;
   game->m_saveName = folder;
   // The new save is written before the old one goes, so a save that fails
   // keeps the game that was there (a save under the same name replaces its
-  // folder only once it is complete).
+  // folder only once it is complete). The game object shows the failure.
   const bool saved = game->SaveGame(1, 0, 1, 0) == 1;
-  if (saved && overwrite && old.CompareNoCase(folder) != 0) game->DeleteSave(old);
-  if (!saved) vortan::LogWarn("Save screen: \"%s\" was not saved; the saves are as they were", folder.GetString());
+  if (!saved) {
+    // The player stays on this screen with the list as it was, and the
+    // game goes on under the save it came from; no mode's way out is
+    // taken, or a failed save would end the game as a good one does.
+    game->m_saveName = previousName;
+    vortan::LogWarn("Save screen: \"%s\" was not saved; the saves are as they were", folder.GetString());
+    return false;
+  }
+  if (overwrite && old.CompareNoCase(folder) != 0) game->DeleteSave(old);
 
   const vortan::ScreenBaseLinks& links = Links();
   switch (m_nMode) {
     case 0:
       if (links.world != nullptr) {
         SwitchToEngine(links.world);
-        if (saved) links.world->DisplayTextColored(CString(), GetStrrefText(kStrGameSaved), 0, kSavedTextColour);
+        links.world->DisplayTextColored(CString(), GetStrrefText(kStrGameSaved), 0, kSavedTextColour);
       }
       break;
     case 1:
@@ -172,7 +194,7 @@ bool CScreenSave::SaveToSlot(int32_t slot, const char* name) {
       break;
   }
   FreeSlots();
-  return saved;
+  return true;
 }
 
 void CScreenSave::DeleteGame(int32_t slot) {

@@ -138,6 +138,39 @@ TEST(ScreenOptions, RefusalsShowTheirTextInThePopup) {
   }
 }
 
+// The escape menu's save needs a running game: opened from the start menus
+// (no game world, or no area on the screen) it is refused with the popup
+// and the save screen never opens; there Escape goes back to the start
+// screen, not to a world that is not there.
+TEST(ScreenOptions, WithoutARunningGameNoSaveAndEscapeGoesBackToTheStart) {
+  OptionsWorld w;
+  const struct {
+    uint32_t loaded;
+    int32_t visible;
+    bool opens;
+  } cases[] = {{0, 0, false}, {1, 1, false}, {1, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded * 10 + c.visible);
+    w.menus.stack.clear();
+    w.host.active = &w.options;
+    w.game->m_bGameLoaded = c.loaded;
+    w.game->SetVisibleAreaIndex(c.visible);
+    w.options.SaveGame(0);
+    EXPECT_EQ(w.host.active == &w.save, c.opens);
+    if (c.opens) continue;
+    EXPECT_EQ(w.menus.stack, Strings{"POPUP_INFO"});
+    lua_getglobal(LuaState(), "TEXT_popup_info");
+    EXPECT_EQ(lua_tonumber(LuaState(), -1), double(0xF0037A));
+    lua_pop(LuaState(), 1);
+  }
+  w.host.active = &w.options;
+  w.options.m_nEngineState = 1;
+  w.options.GetPressedKeyBuffer()[0] = 27;
+  w.options.OnKeyDown(1);
+  EXPECT_EQ(w.host.active, &w.start);
+  w.options.m_nEngineState = 0;
+}
+
 // Leaving the screen writes the game's options; a game that reads them
 // back has the same values (changed ones of each kind: numbers with their
 // own ranges, flags, bit sets).

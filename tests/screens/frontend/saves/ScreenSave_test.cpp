@@ -1,4 +1,4 @@
-// The save screen: folder numbering, overwrites, trimming, refused names, a failing save that keeps the old one, and where each mode goes.
+// The save screen: folder numbering, overwrites and the names they keep, trimming, refused names and saves, a failing save that keeps the old one and the player where they were, and where each mode goes.
 #include <gtest/gtest.h>
 
 #include "SavesTestSupport.h"
@@ -87,6 +87,94 @@ TEST_F(ScreenSaveTest, AFailingSaveKeepsTheOldFolder) {
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(std::string(kept->begin(), kept->end()), "GAMEV2.0") << name;
   }
+}
+
+// A save that fails in any mode tells the player with the failure popup
+// and leaves everything as it was: the screen, its list, the game (not
+// quit, not torn down) and the save it was loaded from.
+TEST_F(ScreenSaveTest, AFailedSaveShowsThePopupAndKeepsThePlayerWhereTheyWere) {
+  CScreenWorld world;
+  ScreenBaseLinks links = GetScreenBaseLinks();
+  links.world = &world;
+  SetScreenBaseLinks(links);
+  MakeSave("000000012-Old");
+  game->m_saveName = "000000012-Old";
+  for (int32_t mode : {0, 1, 3}) {
+    SCOPED_TRACE(mode);
+    menus.stack.clear();
+    host.active = &save;
+    save.StartSave(mode);
+    SetWriteFaultAfter(0);
+    const bool saved = save.SaveToSlot(NewSlot(), "Fresh");
+    SetWriteFaultAfter(SIZE_MAX);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(menus.stack, std::vector<std::string>{"POPUP_INFO"});
+    EXPECT_EQ(Eval("TEXT_popup_info"), std::to_string(0xF00513));
+    EXPECT_EQ(host.active, &save);
+    EXPECT_EQ(save.m_nGameSlots, 2);  // the list stays to pick again
+    EXPECT_EQ(save.m_bSaveAndQuitPending, 0);
+    save.Draw();
+    EXPECT_EQ(host.active, &save);
+    EXPECT_EQ(game->m_bGameLoaded, 1u);
+    EXPECT_EQ(game->teardowns, 0);
+    EXPECT_EQ(game->m_saveName, CString("000000012-Old"));
+    EXPECT_TRUE(world.m_coloredLines.empty()) << "no \"saved\" notice";
+    EXPECT_EQ(Folders(), std::vector<std::string>{"000000012-Old"});
+  }
+}
+
+// Saving over a listed save with nothing (or only blanks) typed keeps that
+// save's name; a typed name replaces it. A new save has no name to keep.
+TEST_F(ScreenSaveTest, AnOverwriteWithoutATypedNameKeepsTheRowsName) {
+  const struct {
+    const char* folder;
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {"000000007-RoadSave1", "", "000000007-RoadSave1"},
+      {"000000008-Two Words", "   ", "000000008-Two Words"},
+      {"Plain", "", "000000009-Plain"},
+      {"000000009-Plain", "Typed", "000000009-Typed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    MakeSave(c.folder);
+    save.StartSave(-1);
+    EXPECT_TRUE(save.SaveToSlot(SlotOf(c.folder), c.typed));
+    EXPECT_TRUE(Exists(c.written));
+    const std::optional<Bytes> file = ReadFile(root / c.written / "VORTAN.gam");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_NE(std::string(file->begin(), file->end()), "GAMEV2.0") << "written anew";
+    if (std::string(c.folder) != c.written) {
+      EXPECT_FALSE(fs::exists(root / c.folder));
+    }
+  }
+  EXPECT_EQ(Folders(), (std::vector<std::string>{"000000007-RoadSave1", "000000008-Two Words", "000000009-Typed"}));
+  save.StartSave(-1);
+  EXPECT_TRUE(save.SaveToSlot(NewSlot(), ""));
+  EXPECT_TRUE(Exists("000000010-"));
+}
+
+// Without a running game (the start menus) nothing is saved, and no slot
+// is touched: the player sees why.
+TEST_F(ScreenSaveTest, WithoutARunningGameNothingIsSaved) {
+  MakeSave("000000001-Demo");
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded);
+    menus.stack.clear();
+    save.StartSave(0);
+    game->m_bGameLoaded = loaded ? 1 : 0;
+    if (loaded) game->SetVisibleAreaIndex(1);  // a game world, but no area shown
+    EXPECT_FALSE(save.SaveToSlot(SlotOf("000000001-Demo"), ""));
+    EXPECT_FALSE(save.SaveToSlot(NewSlot(), "Empty"));
+    EXPECT_EQ(Eval("popups[#popups]"), std::to_string(0xF0037A));
+    EXPECT_EQ(Folders(), std::vector<std::string>{"000000001-Demo"});
+    const std::optional<Bytes> kept = ReadFile(root / "000000001-Demo" / "VORTAN.gam");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), "GAMEV2.0");
+  }
+  game->m_bGameLoaded = 1;
+  game->SetVisibleAreaIndex(0);
 }
 
 TEST_F(ScreenSaveTest, ANameWithAForbiddenCharacterIsRefusedWithThePopup) {
