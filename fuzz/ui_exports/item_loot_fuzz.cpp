@@ -127,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   luaL_dostring(L, mode & 2 ? "loot = {}" : "loot = 7");
   vortan::SetEngineMode(mode & 4 ? 2 : 0);
 
+  // A fresh registry each run (every object of the last one is gone): its
+  // tags are never handed out twice, so over a long run they would run out
+  // and nothing more would be registered.
+  CObjectRegistry::ResetStatics();
   const int32_t before = CObjectRegistry::Count();
   auto* creature = new CGameSprite();
   int32_t id = -1;
@@ -150,6 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* pile = new CGameContainer();
     int32_t pileId = -1;
     CObjectRegistry::Add(pileId, pile);
+    if (pileId == -1) {
+      // A pile the registry refuses has no owner: the program's own pile
+      // makers delete it the same way.
+      delete pile;
+      continue;
+    }
     pile->m_id = pileId;
     pile->m_containerType = uint16_t(in.U8() % 6);
     for (int i = in.U8() % 12; i > 0; --i)

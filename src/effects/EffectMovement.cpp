@@ -1,6 +1,7 @@
 // The blink, the jump to an enemy, the animation overrides, the hit-point exchange, the trap, the wish, the creature's projectile and the party's effect.
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <memory>
 
 #include "area/GameArea.h"
@@ -38,6 +39,21 @@ bool IsDead(const CGameSprite& c) { return (c.m_baseStats.U32(F::kState) & kStat
 
 int32_t Draw(int32_t scale) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * scale) >> 15); }
 
+// A creature's position lives in 32-bit fixed point (y x 4096 at most), so
+// no point past 2^19 on an axis is a place it can stand. Points from effect
+// files are held to that before they reach the area's arithmetic; the area's
+// own edge is JumpToPoint's.
+constexpr int64_t kPointLimit = int64_t(1) << 19;
+
+int32_t HeldCoordinate(int64_t v) { return int32_t(std::clamp(v, -kPointLimit, kPointLimit - 1)); }
+
+// One axis of a blink: the reach P comes from the file, so twice it, and the
+// point it leads to, are worked in 64 bits.
+int32_t BlinkAxis(int32_t from, int32_t p) {
+  const int64_t offset = ((int64_t(vortan::Rand15() & 0x7FFF) * (2 * int64_t(p))) >> 15) - p;
+  return HeldCoordinate(int64_t(from) + offset);
+}
+
 // The wishes and the wisdom each needs.
 struct Wish {
   const char* spell;
@@ -58,7 +74,8 @@ uint32_t CEffect222::ApplyEffect(CGameSprite& c) {
   const int32_t p = int32_t(m_param1);
   CPoint point;
   for (int attempt = 1;; ++attempt) {
-    point = CPoint(m_targetPoint.x + Draw(2 * p) - p, m_targetPoint.y + Draw(2 * p) - p);
+    const int32_t x = BlinkAxis(m_targetPoint.x, p);  // x draws first
+    point = CPoint(x, BlinkAxis(m_targetPoint.y, p));
     // A party member only blinks where it could walk in a straight line.
     if (!c.IsPartyMember() || c.m_pArea == nullptr) break;
     if (c.m_pArea->IsStraightPathClear(c.m_pos, point, c.GetVisibleTerrainTable(), c.GetPersonalSpace(), 0)) break;
@@ -200,7 +217,9 @@ uint32_t CEffect327::ApplyEffect(CGameSprite& c) {
   const bool atSelf = m_param1 == 0;
   CPoint point = atSelf ? c.m_pos : m_targetPoint;
   const int32_t target = atSelf ? c.m_id : -1;
-  point.y += 1;
+  // The target point can come from the file: the step down stops at the
+  // last row a 32-bit point holds.
+  point.y = int32_t(std::min<int64_t>(int64_t(point.y) + 1, INT32_MAX));
   const uint16_t type = uint16_t((m_param2 & 0xFFF) + 0x1000);
   CProjectileBase* projectile = ProjectileFactory(uint16_t(type + 1), &c);
   if (projectile == nullptr) return 1;

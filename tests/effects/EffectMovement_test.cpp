@@ -1,5 +1,6 @@
 // The blink, the jump to an enemy, the animation overrides, the hit-point exchange, the trap, the wish, the creature's projectile and the party's effect.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -123,6 +124,49 @@ TEST(EffectMovement, APartyMemberBlinksOnlyAlongAClearPath) {
     EXPECT_TRUE(e->m_bSpent);
     EXPECT_EQ(w.target->m_pos != CPoint(200, 100), k.moves) << k.member << " " << k.walled;
   }
+}
+
+// A reach from the file can be any 32-bit value: twice it does not fit 32
+// bits, nor does the point it leads to. The blink still lands inside the
+// area, at the corner the draw sends it to (a negative reach turns the draw
+// round); a party member finds no straight path out there and stays.
+int BottomDraw() { return 0; }
+
+TEST(EffectMovement, AHugeBlinkLandsAtTheAreasEdge) {
+  const struct {
+    uint32_t p;
+    int (*draw)();
+    bool high;
+  } cases[] = {
+      {1482184792u, &BottomDraw, false}, {1482184792u, &TopDraw, true}, {0x7FFFFFFFu, &BottomDraw, false},
+      {0x7FFFFFFFu, &TopDraw, true},     {0x80000000u, &BottomDraw, true}, {0x80000000u, &TopDraw, false},
+  };
+  for (const auto& k : cases)
+    for (bool member : {false, true}) {
+      MoveWorld w;
+      if (member) w.w.game.m_portraitOrder[0] = w.target->m_id, w.w.game.m_nPartySize = 1;
+      const CGameArea& area = *w.w.b.area;
+      const CPoint before = w.target->m_pos;
+      SetRand15Source(k.draw);
+      auto e = w.Effect(222, k.p, 0);
+      // From the area's corner the low draw of the largest reach leads to
+      // the bottom of the 32-bit range.
+      e->m_targetPoint = k.high ? before : CPoint(0, 0);
+      e->ApplyEffect(*w.target);
+      SetRand15Source(nullptr);
+      const CPoint at = w.target->m_pos;
+      const std::string label = std::to_string(k.p) + (k.high ? " high" : " low") + (member ? " member" : "");
+      EXPECT_TRUE(e->m_bSpent) << label;
+      if (member) {
+        EXPECT_EQ(at, before) << label;
+        continue;
+      }
+      EXPECT_TRUE(at.x >= 0 && at.x < area.m_nAreaWidth && at.y >= 0 && at.y < area.m_nAreaHeight) << label;
+      if (k.high)
+        EXPECT_TRUE(at.x >= area.m_nAreaWidth - 16 && at.y >= area.m_nAreaHeight - 12) << label;
+      else
+        EXPECT_TRUE(at.x < 16 && at.y < 12) << label;
+    }
 }
 
 // With two enemies in sight the jump always takes the second in list
@@ -333,12 +377,16 @@ TEST(EffectMovement, AWishOutsideTheWisdomIsDrawnAgain) {
 
 // The creature's projectile: type (M & 0xFFF) + 0x1000 posted, one more
 // made and fired; at itself with P = 0, else at the point; the target y
-// one lower.
+// one lower, but for a point from the file already on the last row.
 TEST(EffectMovement, TheCreaturesProjectileTypeAndTarget) {
-  for (uint32_t p : {0u, 1u}) {
+  const struct {
+    uint32_t p;
+    CPoint point;
+  } cases[] = {{0u, {400, 300}}, {1u, {400, 300}}, {1u, {400, INT32_MAX}}};
+  for (const auto& [p, point] : cases) {
     MoveWorld w;
     auto e = w.Effect(327, p, 0x7005);
-    e->m_targetPoint = CPoint(400, 300);
+    e->m_targetPoint = point;
     const size_t launches = ProjectileLaunches().size();
     e->ApplyEffect(*w.target);
     EXPECT_TRUE(e->m_bSpent);
@@ -348,6 +396,9 @@ TEST(EffectMovement, TheCreaturesProjectileTypeAndTarget) {
     ASSERT_NE(posted, nullptr) << p;
     EXPECT_EQ(posted->m_nType, 0x1006);  // the wire form of type 0x1005
     EXPECT_EQ(posted->m_projectileTarget, p == 0 ? w.target->m_id : -1);
+    const CPoint aimed = p == 0 ? w.target->m_pos : point;
+    EXPECT_EQ(int32_t(posted->m_x), aimed.x);
+    EXPECT_EQ(int32_t(posted->m_y), aimed.y == INT32_MAX ? INT32_MAX : aimed.y + 1);
     ASSERT_GT(ProjectileLaunches().size(), launches);
     EXPECT_EQ(ProjectileLaunches().back().type, 0x1006);
     EXPECT_EQ(ProjectileLaunches().back().sourceId, w.target->m_id);

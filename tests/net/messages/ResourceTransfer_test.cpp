@@ -138,7 +138,7 @@ TEST(ResourceTransfer, TheHostAnswersEachClientWithTheBytesAndStampsTheGameFile)
   const Bytes area{'A', 'R', 'E', 'A', 'V', '9', '.', '1', 7, 7};
   RegisterResource("AR0100", 1010, area);
   Bytes gameFile(0x80, 0xEE);
-  RegisterResource("BALDUR", 1013, gameFile);
+  RegisterResource("GAME", 1013, gameFile);
   Bytes tiny(0x77, 0xAB);  // too short for the field: sent as it is
   RegisterResource("TINY", 1013, tiny);
   Bytes edge(0x78, 0xCD);  // just long enough
@@ -151,16 +151,16 @@ TEST(ResourceTransfer, TheHostAnswersEachClientWithTheBytesAndStampsTheGameFile)
   EXPECT_EQ(w.Out(1), (std::vector<Bytes>{Answer("AR0100", 1010, area)}));
   EXPECT_EQ(w.Out(2), (std::vector<Bytes>{Answer("AR0100", 1010, area)}));
   w.session.Queue(1).m_outgoing.clear();
-  w.Arrive(1, Demand(1013, "BALDUR"));
+  w.Arrive(1, Demand(1013, "GAME"));
   w.Arrive(1, Demand(1013, "TINY"));
   w.Arrive(1, Demand(1013, "EDGE"));
   while (AnswerResourceRequest(w.session)) {
   }
   for (Bytes* b : {&gameFile, &edge}) (*b)[0x74] = 4, (*b)[0x75] = 3, (*b)[0x76] = 2, (*b)[0x77] = 1;
-  EXPECT_EQ(w.Out(1), (std::vector<Bytes>{Answer("BALDUR", 1013, gameFile), Answer("TINY", 1013, tiny),
+  EXPECT_EQ(w.Out(1), (std::vector<Bytes>{Answer("GAME", 1013, gameFile), Answer("TINY", 1013, tiny),
                                           Answer("EDGE", 1013, edge)}));
-  ASSERT_EQ(ResidentBytes("BALDUR", 1013).size(), 0x80u);
-  EXPECT_EQ(ResidentBytes("BALDUR", 1013)[0x74], 0xEE);  // the host's own file is untouched
+  ASSERT_EQ(ResidentBytes("GAME", 1013).size(), 0x80u);
+  EXPECT_EQ(ResidentBytes("GAME", 1013)[0x74], 0xEE);  // the host's own file is untouched
   // Other types and long names get no answer; a file the host lacks an empty one.
   w.session.Queue(1).m_outgoing.clear();
   w.Arrive(1, Demand(1009, "AR0100"));
