@@ -32,6 +32,12 @@ const TestEnvironment g_environment;
 
 }  // namespace
 
+// The driver's other libraries (the GL dispatch, its loaders) come and go
+// with the windows too, and a leak of theirs was once reported from an
+// unknown module under full load. In a test binary nothing loaded is ever
+// unloaded: the binary's own dlclose stands in front of the C library's.
+extern "C" int dlclose(void*) { return 0; }
+
 // The leak checker's record of dynamic thread-local blocks can hold a bogus
 // range for a block of the GL driver loaded above; its scan at exit then
 // faults inside the checker ("Tracer caught signal 11"), in whichever window
