@@ -88,7 +88,7 @@ void SetLuaSidebars(bool left, bool right) {
 CGameSprite* CreateCreature(const CSavedCharacterRecord& r, std::span<const uint8_t> file) {
   const uint8_t* data = nullptr;
   uint32_t size = 0;
-  if (r.m_resRef[0] != 0 && r.m_resRef[0] != '*') {
+  if (vortan::NamesCreatureResource(r)) {
     CResource* res = dimmFindResource(CResRef(r.m_resRef), kCreatureType, false);
     if (res != nullptr && res->GetData() != nullptr) {
       data = res->GetData();
@@ -113,6 +113,8 @@ CGameSprite* CreateCreature(const CSavedCharacterRecord& r, std::span<const uint
 
 namespace vortan {
 
+bool NamesCreatureResource(const CSavedCharacterRecord& r) { return r.m_resRef[0] != 0 && r.m_resRef[0] != '*'; }
+
 void SetGameJournalReader(GameJournalReader reader) { g_journalReader = reader; }
 GameJournalReader GetGameJournalReader() { return g_journalReader; }
 
@@ -124,19 +126,28 @@ bool CheckGameFile(std::span<const uint8_t> file, std::string* why) {
       std::memcmp(h.m_version, "V2.1", 4) != 0)
     return Fail(why, "an unknown game file version");
   const size_t size = file.size();
-  auto creatures = [&](uint32_t offset, uint32_t count, const char* what) {
+  // A party record must bring its member back: an image in the file or a
+  // creature resource it names. A non-party record without either kept
+  // nothing and is passed over by the reader.
+  auto creatures = [&](uint32_t offset, uint32_t count, const char* what, bool party) {
     if (!SectionFits(offset, count, CSavedCharacterRecord::kSize, size))
       return Fail(why, std::string(what) + " records run past the end");
     for (uint32_t i = 0; i < count; ++i) {
       CSavedCharacterRecord r;
       r.Read(file.subspan(offset + size_t(i) * CSavedCharacterRecord::kSize));
+      const std::string record = std::string(what) + " record " + std::to_string(i);
+      if (NamesCreatureResource(r)) continue;
       if (r.m_imageOffset != 0 && r.m_imageSize != 0 && !RangeInside(r.m_imageOffset, r.m_imageSize, size))
-        return Fail(why, std::string(what) + " record " + std::to_string(i) + ": its image runs past the end");
+        return Fail(why, record + ": its image runs past the end");
+      if (party && (r.m_imageOffset == 0 || r.m_imageSize == 0))
+        return Fail(why, record + " holds no creature image");
     }
     return true;
   };
-  if (!creatures(h.m_partyOffset, h.m_partyCount, "party")) return false;
-  if (!creatures(h.m_nonPartyOffset, h.m_nonPartyCount, "non-party")) return false;
+  if (h.m_partyCount > uint32_t(CMerGame::kPartySlots))
+    return Fail(why, std::to_string(h.m_partyCount) + " party records, more than a party holds");
+  if (!creatures(h.m_partyOffset, h.m_partyCount, "party", true)) return false;
+  if (!creatures(h.m_nonPartyOffset, h.m_nonPartyCount, "non-party", false)) return false;
   if (!SectionFits(h.m_variablesOffset, h.m_variablesCount, kVariableSize, size))
     return Fail(why, "the variables run past the end");
   if (!SectionFits(h.m_journalOffset, h.m_journalCount, CGameJournalRecord::kSize, size))
@@ -252,7 +263,10 @@ bool CMerGame::ReadGameFile(uint8_t* data, uint32_t size, bool showProgress) {
     progress(step);
     const CSavedCharacterRecord r = record(h.m_nonPartyOffset, i);
     CGameSprite* c = CreateCreature(r, file);
-    if (c == nullptr) continue;
+    if (c == nullptr) {
+      vortan::LogWarn("Game file: non-party record %u brings no creature; passed over", i);
+      continue;
+    }
     c->ReadGameCharacterRecord(r, false, false);
     m_keptCreatures.AddTail(IdPtr(c->m_id));
     c->m_bKeptByGame = 1;
@@ -277,10 +291,16 @@ bool CMerGame::ReadGameFile(uint8_t* data, uint32_t size, bool showProgress) {
     m_bCreatingFromGameFile = 1;
     CGameSprite* c = CreateCreature(r, file);
     m_bCreatingFromGameFile = 0;
-    if (c == nullptr) continue;  // i still counts: 0x1C follows file order
+    // A member that does not come back is a load that did not give back
+    // what was saved.
+    if (c == nullptr) {
+      vortan::LogError("Game file: party record %u gives no creature", i);
+      return false;
+    }
     if (!AddCharacterToParty(c->m_id, -1)) {
       if (CObjectRegistry::Remove(c->m_id) == CObjectRegistry::kFound) delete c;
-      continue;
+      vortan::LogError("Game file: party record %u cannot join the party", i);
+      return false;
     }
     NotifyAllScreens(int32_t(i), 1);
     c->ReadGameCharacterRecord(r, true, showProgress);

@@ -51,6 +51,33 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
   return !in.bad();
 }
 
+// A party record that names a creature resource instead of carrying its
+// image needs that resource: in the archive being loaded or among the game
+// data's (not a resource that only the running game's save slot holds,
+// which goes with it).
+bool NamedPartyCreaturesFound(std::span<const uint8_t> file, const CGameFileHeader& h,
+                              const std::vector<vortan::StagedSaveEntry>& archive, std::string& why) {
+  constexpr int32_t kCreatureType = 1009;
+  for (uint32_t i = 0; i < h.m_partyCount; ++i) {
+    CSavedCharacterRecord r;
+    r.Read(file.subspan(h.m_partyOffset + size_t(i) * CSavedCharacterRecord::kSize));
+    if (!vortan::NamesCreatureResource(r)) continue;
+    const CResRef name(r.m_resRef);
+    bool found = false;
+    for (const vortan::StagedSaveEntry& e : archive) found = found || (e.type == kCreatureType && CResRef(e.name.c_str()) == name);
+    if (!found) {
+      const CResource* res = dimmFindResource(name, kCreatureType, false);
+      found = res != nullptr && (dimmGetSaveSlot() < 0 || res->m_folderIndex != dimmGetSaveSlot());
+    }
+    if (!found) {
+      why = "party record " + std::to_string(i) + " names the creature " + std::string(name.ToString().GetString()) +
+            ", which is nowhere";
+      return false;
+    }
+  }
+  return true;
+}
+
 CString WorldMapNameOf(const CGameFileHeader& h) {
   const size_t n = strnlen(reinterpret_cast<const char*>(h.m_worldMap), 8);
   if (n != 0) return CString(reinterpret_cast<const char*>(h.m_worldMap), int(n));
@@ -228,25 +255,48 @@ CString CMerGame::GetSaveWorldMapName() {
 }
 
 bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
-  // The save is checked before anything of the running game goes: a
-  // broken or missing game file leaves the game as it was.
+  return LoadSavedGame(ownProgress, progressRunning) == LoadResult::kLoaded;
+}
+
+CMerGame::LoadResult CMerGame::LoadSavedGame(uint8_t ownProgress, uint8_t progressRunning) {
+  // The save is read and checked whole before anything of the running game
+  // goes: a missing, broken or cut game file or archive leaves the game (and
+  // the save slot) as it was, and the screens say so.
   if (!vortan::IsValidSaveName(m_saveName.GetString())) {
     vortan::LogError("Load game: \"%s\" is no save name", m_saveName.GetString());
-    return false;
+    return LoadResult::kNoSave;
   }
   const std::string folder = std::string(GetCurrentSavePath().GetString());
   std::vector<uint8_t> file;
   std::string why;
   if (!ReadFileBytes(folder + "/VORTAN.gam", file)) {
     vortan::LogError("Load game: %s/VORTAN.gam cannot be read; the game is left as it was", folder.c_str());
-    return false;
+    return LoadResult::kNoSave;
   }
   if (!vortan::CheckGameFile(file, &why)) {
     vortan::LogError("Load game: %s/VORTAN.gam: %s; the game is left as it was", folder.c_str(), why.c_str());
-    return false;
+    return LoadResult::kDamaged;
   }
   CGameFileHeader h;
   h.Read(file);
+  std::vector<vortan::StagedSaveEntry> archive;
+  const std::string archivePath = folder + "/VORTAN.SAV";
+  switch (vortan::StageSaveArchive(archivePath.c_str(), archive, &why)) {
+    case vortan::SaveArchiveStage::kRead:
+      break;
+    case vortan::SaveArchiveStage::kMissing:
+      // A session's client receives the game file alone, and a first start
+      // has written no archive yet: the game data's areas stand.
+      vortan::LogInfo("Load game: %s has no save archive yet; the game data's areas stand", folder.c_str());
+      break;
+    case vortan::SaveArchiveStage::kDamaged:
+      vortan::LogError("Load game: %s: %s; the game is left as it was", archivePath.c_str(), why.c_str());
+      return LoadResult::kDamaged;
+  }
+  if (!NamedPartyCreaturesFound(file, h, archive, why)) {
+    vortan::LogError("Load game: %s/VORTAN.gam: %s; the game is left as it was", folder.c_str(), why.c_str());
+    return LoadResult::kDamaged;
+  }
 
   if (m_bGameLoaded) DestroyGameWorld();
   const bool progress = ownProgress != 0 || progressRunning != 0;
@@ -255,9 +305,14 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   KeepMusicPlaying();
   if (progress) vortan::AddGameLoadProgress(kLoadStep);
   m_bNewGame = 0;
-  // A save without an archive (nothing but its game file) still loads.
-  if (!dimmLoadSaveArchive((folder + "/VORTAN.SAV").c_str()))
-    vortan::LogInfo("Load game: %s/VORTAN.SAV gave no areas; the game data's stand", folder.c_str());
+  // A failure from here on leaves no half-built world behind.
+  auto fail = [&](const char* what) {
+    vortan::LogError("Load game: %s: %s; the game is torn down", folder.c_str(), what);
+    m_bLoadingGame = 0;
+    DestroyGameWorld();
+    return LoadResult::kFailed;
+  };
+  if (!vortan::AttachStagedSaveArchive(archive)) return fail("the save archive did not fit the resource table");
   KeepMusicPlaying();
   if (progress) vortan::AddGameLoadProgress(kLoadStep);
   // The strings the players wrote came with the archive; they are read
@@ -276,10 +331,7 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   // found before the game data's), else the game data's of that name.
   m_worldMap.Read(CResRef(WorldMapNameOf(h)));
 
-  if (!ReadGameFile(file.data(), uint32_t(file.size()), progress)) {
-    m_bLoadingGame = 0;
-    return false;
-  }
+  if (!ReadGameFile(file.data(), uint32_t(file.size()), progress)) return fail("the game file did not build the game");
   m_bSessionStepRequest = 0;
   KeepMusicPlaying();
   if (vortan::SessionHost(vortan::CurrentGameServices())) m_remoteObjectMap.RebindAfterGameLoad();
@@ -299,5 +351,5 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
     if (importing && tables != 0) m_bExpansionTables = tables;
     if (importing && vortan::EngineMode() == 2 && areas != 0) m_bExpansionAreas = areas;
   }
-  return true;
+  return LoadResult::kLoaded;
 }

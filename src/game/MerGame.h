@@ -509,9 +509,20 @@ class CMerGame {
   // master area cannot be loaded. An expansion state 3 in `data` becomes 4.
   bool ReadGameFile(uint8_t* data, uint32_t size, bool showProgress);
   // ---- a game's start and end (LoadGame.cpp) ----
-  // Loads the save named by m_saveName from the mode-0 root. Its game file
-  // is checked before the running game is torn down: a missing or broken
-  // one answers false with the running game left as it was.
+  // How a load ended. kNoSave and kDamaged are refusals made before anything
+  // changed: the running game (or none) stays as it was. kFailed came after
+  // the teardown; the half-built world has been torn down again, so no game
+  // runs.
+  enum class LoadResult : uint8_t { kLoaded, kNoSave, kDamaged, kFailed };
+  // The text the screens show for a load that was refused as damaged or
+  // that failed.
+  static constexpr uint32_t kLoadFailedText = 0xF0051F;
+  // Loads the save named by m_saveName from the mode-0 root. The game file
+  // and the save archive are read and checked whole before the running game
+  // is torn down; a save folder without an archive (a session client's,
+  // which receives the game file alone) loads the game data's areas.
+  LoadResult LoadSavedGame(uint8_t ownProgress, uint8_t progressRunning);
+  // LoadSavedGame answered kLoaded.
   bool LoadGame(uint8_t ownProgress, uint8_t progressRunning);
   // Starts the per-game state of a new or loaded game (game running = 1).
   void InitializeGameState();

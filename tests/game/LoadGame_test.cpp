@@ -26,7 +26,11 @@
 #include "game/SaveFolders.h"
 #include "game/SaveGameTestHooks.h"
 #include "game/TransitionRecords.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/ResourceSources.h"
+#include "framework/resources/ResourceTestEnv.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
 
@@ -669,6 +673,158 @@ TEST_F(LoadGameTest, ASessionImportRunsTheExpansionStepAndKeepsTheSavesTablesAnd
     game->DestroyGameWorld();
   }
   SetEngineMode(mode);
+}
+
+namespace {
+
+uint32_t U32At(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+void PutU32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+// The header of a game file, changed and written back.
+void EditHeader(Bytes& gam, const std::function<void(CGameFileHeader&)>& edit) {
+  CGameFileHeader h;
+  ASSERT_TRUE(h.Read(gam));
+  edit(h);
+  h.Write(gam.data());
+}
+
+}  // namespace
+
+// Saves that cannot give back what was saved, beside the whole one they
+// were made from: each load is refused with its reason in the log before
+// the running game or the save slot lose anything, and the save folder
+// keeps its bytes. The whole save then loads; a save that fails only after
+// the teardown leaves no half-built world.
+TEST_F(LoadGameTest, ADamagedSaveIsRefusedAndNothingChanges) {
+  const Bytes gam = *ReadFile(home / "save" / "Mine" / "VORTAN.gam");
+  // A resource table with its save slot, over a user folder of its own.
+  ResourceTestEnv env;
+  ASSERT_TRUE(dimmInitialize());
+  ASSERT_GE(dimmGetSaveSlot(), 0);
+  const fs::path saves = dimmResolvedPath("home:/save");
+  const fs::path mine = saves / "Mine";
+  fs::create_directories(mine);
+  ASSERT_TRUE(WriteFile(mine / "VORTAN.gam", gam));
+  ASSERT_EQ(RunFixtureGen({"savearchive", (mine / "VORTAN.SAV").string(), "AR0100.are=saved area",
+                           "STORE1.sto=store bytes"}),
+            0);
+  const Bytes sav = *ReadFile(mine / "VORTAN.SAV");
+  CGameFileHeader header;
+  ASSERT_TRUE(header.Read(gam));
+  const size_t firstMember = header.m_partyOffset;
+  // The first entry: name length, "AR0100.are" and its zero, both lengths.
+  const size_t unpackedField = 8 + 4 + 11, packedField = unpackedField + 4;
+  ASSERT_EQ(U32At(sav, 8), 11u);
+
+  struct Case {
+    const char* what;
+    std::function<void(Bytes& gam, Bytes& sav)> damage;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the archive cut inside its first entry", [](Bytes&, Bytes& a) { a.resize(8 + 10); },
+       "cut short inside the entry at 8"},
+      {"the archive cut inside its second entry", [](Bytes&, Bytes& a) { a.resize(a.size() - 3); },
+       "cut short inside the entry at"},
+      {"the archive's signature", [](Bytes&, Bytes& a) { a[4] = 'W'; }, "not a save archive"},
+      {"an entry's unpacked size", [&](Bytes&, Bytes& a) { PutU32(a, unpackedField, U32At(a, unpackedField) + 1); },
+       "entry AR0100.are could not be unpacked"},
+      {"an entry's packed size past the end", [&](Bytes&, Bytes& a) { PutU32(a, packedField, 0x7FFFFFF0u); },
+       "cut short inside the entry at 8"},
+      {"an entry's name length past the end", [](Bytes&, Bytes& a) { PutU32(a, 8, 0xFFFFFFF0u); },
+       "has a name length of"},
+      {"an entry of no known type", [](Bytes&, Bytes& a) { std::memcpy(a.data() + 8 + 4 + 7, "zzq", 3); },
+       "entry AR0100.zzq names no resource type"},
+      {"the game file cut", [](Bytes& g, Bytes&) { g.resize(g.size() - 30); }, "run past the end"},
+      {"the game file cut inside its header", [](Bytes& g, Bytes&) { g.resize(100); }, "shorter than its header"},
+      {"a party image of size 0", [&](Bytes& g, Bytes&) { PutU32(g, firstMember + 8, 0); },
+       "party record 0 holds no creature image"},
+      {"a party image at offset 0", [&](Bytes& g, Bytes&) { PutU32(g, firstMember + 4, 0); },
+       "party record 0 holds no creature image"},
+      {"a party image past the end", [&](Bytes& g, Bytes&) { PutU32(g, firstMember + 8, uint32_t(g.size())); },
+       "party record 0: its image runs past the end"},
+      {"a party member named nowhere", [&](Bytes& g, Bytes&) { std::memcpy(g.data() + firstMember + 12, "NOSUCH\0\0", 8); },
+       "names the creature NOSUCH, which is nowhere"},
+      {"seven party records", [](Bytes& g, Bytes&) { EditHeader(g, [](CGameFileHeader& h) { h.m_partyCount = 7; }); },
+       "7 party records, more than a party holds"},
+      {"the party count past the end",
+       [](Bytes& g, Bytes&) { EditHeader(g, [&](CGameFileHeader& h) { h.m_partyOffset = uint32_t(g.size()) - 400; }); },
+       "party records run past the end"},
+      {"the variables' count past the end",
+       [](Bytes& g, Bytes&) { EditHeader(g, [](CGameFileHeader& h) { h.m_variablesCount = 0x10000000u; }); },
+       "the variables run past the end"},
+      {"the journal's count past the end",
+       [](Bytes& g, Bytes&) { EditHeader(g, [](CGameFileHeader& h) { h.m_journalCount = 1000; }); },
+       "the journal runs past the end"},
+  };
+  // A running game whose area lives in the save slot.
+  const Bytes running = BytesOf("the running game's area");
+  CResource* runningArea = dimmFindResource(CResRef("RUNAREA"), 1010, true);
+  ASSERT_NE(runningArea, nullptr);
+  dimmAttachData(runningArea, const_cast<uint8_t*>(running.data()), uint32_t(running.size()), true, true);
+  StartRunningGame();
+  const fs::path damaged = saves / "Damaged";
+  for (const Case& c : cases) {
+    Bytes g = gam, a = sav;
+    c.damage(g, a);
+    fs::remove_all(damaged);
+    fs::create_directories(damaged);
+    ASSERT_TRUE(WriteFile(damaged / "VORTAN.gam", g));
+    ASSERT_TRUE(WriteFile(damaged / "VORTAN.SAV", a));
+    const std::map<std::string, Bytes> before = FolderBytes(damaged);
+    game->m_saveName = "Damaged";
+    LogCapture log;
+    EXPECT_EQ(game->LoadSavedGame(0, 0), CMerGame::LoadResult::kDamaged) << c.what << "\n" << log.All();
+    EXPECT_TRUE(log.HasLineWith({"Load game: ", c.logged, "the game is left as it was"})) << c.what << "\n" << log.All();
+    EXPECT_TRUE(RunningGameIntact()) << c.what;
+    EXPECT_EQ(game->m_bLoadingGame, 0) << c.what;
+    EXPECT_EQ(FolderBytes(damaged), before) << c.what;
+    EXPECT_EQ(runningArea->m_folderIndex, dimmGetSaveSlot()) << c.what;
+    EXPECT_TRUE(runningArea->m_data != nullptr &&
+                Bytes(runningArea->m_data, runningArea->m_data + runningArea->m_size) == running)
+        << c.what;
+    EXPECT_EQ(dimmFindResource(CResRef("STORE1"), 1014, false), nullptr) << c.what;
+  }
+
+  // The whole save: its archive replaces the running game's slot.
+  game->m_saveName = "Mine";
+  ASSERT_EQ(game->LoadSavedGame(0, 0), CMerGame::LoadResult::kLoaded);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_NE(runningArea->m_folderIndex, dimmGetSaveSlot());
+  const CResource* store = dimmFindResource(CResRef("STORE1"), 1014, false);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->m_folderIndex, dimmGetSaveSlot());
+  EXPECT_EQ(game->m_nPartySize, 2);
+
+  // A master area that is nowhere fails after the teardown: the world that
+  // was being built goes again, and so does the archive it brought.
+  Bytes lost = gam;
+  std::memcpy(lost.data() + 0x58, "NOAREA\0\0", 8);
+  fs::create_directories(saves / "Lost");
+  ASSERT_TRUE(WriteFile(saves / "Lost" / "VORTAN.gam", lost));
+  ASSERT_TRUE(WriteFile(saves / "Lost" / "VORTAN.SAV", sav));
+  game->m_saveName = "Lost";
+  EXPECT_EQ(game->LoadSavedGame(0, 0), CMerGame::LoadResult::kFailed);
+  EXPECT_EQ(game->m_bGameLoaded, 0u);
+  EXPECT_EQ(game->m_bLoadingGame, 0);
+  EXPECT_EQ(game->m_nPartySize, 0);
+  EXPECT_TRUE(game->m_keptCreatures.IsEmpty());
+  EXPECT_EQ(dimmFindResource(CResRef("STORE1"), 1014, false)->m_folderIndex, -1);
+}
+
+// A folder with the game file alone (what a session's client receives from
+// its host, and what a first start has before anything was saved) loads
+// the game data's areas and says so as information, not as an error.
+TEST_F(LoadGameTest, AGameFileWithoutAnArchiveLoadsAndSaysSo) {
+  game->m_saveName = "Mine";
+  LogCapture log;
+  ASSERT_EQ(game->LoadSavedGame(0, 0), CMerGame::LoadResult::kLoaded);
+  EXPECT_TRUE(log.HasLineWith({"Mine has no save archive yet"})) << log.All();
+  EXPECT_FALSE(log.Has("cannot open the save archive")) << log.All();
+  game->DestroyGameWorld();
 }
 
 }  // namespace vortan::testing

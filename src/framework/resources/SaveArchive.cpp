@@ -87,13 +87,18 @@ bool dimmWriteSaveArchive(const char* path) {
 
 namespace vortan {
 
-bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const SaveEntrySink& sink) {
+bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const SaveEntrySink& sink, std::string* why) {
+  // Each refusal is one log line naming the file; `why` keeps the same text
+  // for the caller's own message.
+  auto refuse = [&](const std::string& text) {
+    LogError("%s: %s", file, text.c_str());
+    if (why != nullptr) *why = text;
+    return false;
+  };
   ByteReader r(bytes, size);
   char signature[kSaveArchiveSignatureSize];
-  if (!r.bytes(signature, sizeof signature) || std::memcmp(signature, kSaveArchiveSignature, sizeof signature) != 0) {
-    LogError("%s: not a save archive", file);
-    return false;
-  }
+  if (!r.bytes(signature, sizeof signature) || std::memcmp(signature, kSaveArchiveSignature, sizeof signature) != 0)
+    return refuse("not a save archive");
   while (r.remaining() > 0) {
     size_t entryStart = r.pos();
     uint32_t nameLength = 0;
@@ -101,29 +106,20 @@ bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const 
     uint32_t unpacked = 0, packed = 0;
     std::span<const uint8_t> stream;
     r.u32le(nameLength);
-    if (r.ok() && (nameLength == 0 || nameLength > kMaxSaveEntryName)) {
-      LogError("%s: entry at %zu has a name length of %u", file, entryStart, nameLength);
-      return false;
-    }
+    if (r.ok() && (nameLength == 0 || nameLength > kMaxSaveEntryName))
+      return refuse("entry at " + std::to_string(entryStart) + " has a name length of " + std::to_string(nameLength));
     r.view(nameBytes, nameLength);
     r.u32le(unpacked);
     r.u32le(packed);
     r.view(stream, packed);
-    if (!r.ok()) {
-      LogError("%s: the archive is cut short inside the entry at %zu", file, entryStart);
-      return false;
-    }
+    if (!r.ok()) return refuse("the archive is cut short inside the entry at " + std::to_string(entryStart));
     std::string name(reinterpret_cast<const char*>(nameBytes.data()), nameLength);
     name.resize(std::strlen(name.c_str()));
     size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-      LogError("%s: entry at %zu has no resource name and extension: \"%s\"", file, entryStart, name.c_str());
-      return false;
-    }
-    if (unpacked > kMaxSaveEntrySize) {
-      LogError("%s: entry %s claims %u bytes, more than a save entry may hold", file, name.c_str(), unpacked);
-      return false;
-    }
+    if (dot == std::string::npos || dot == 0)
+      return refuse("entry at " + std::to_string(entryStart) + " has no resource name and extension: \"" + name + "\"");
+    if (unpacked > kMaxSaveEntrySize)
+      return refuse("entry " + name + " claims " + std::to_string(unpacked) + " bytes, more than a save entry may hold");
     uint8_t* data = new uint8_t[unpacked ? unpacked : 1];
     uint32_t got = unpacked;
     int rc = UncompressBuffer(data, &got, stream.data(), packed);
@@ -132,14 +128,64 @@ bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const 
       delete[] data;
       LogError("Uncompress in load game failed.  Error code %d.\n", rc);
       LogError("Please report this error and look at vortan.log file, too!");
-      LogError("%s: entry %s could not be unpacked", file, name.c_str());
-      return false;
+      return refuse("entry " + name + " could not be unpacked");
     }
     std::string extension = name.substr(dot + 1);
     name.resize(dot);
-    if (!sink(name.c_str(), extension.c_str(), data, unpacked)) return false;
+    if (!sink(name.c_str(), extension.c_str(), data, unpacked)) {
+      if (why != nullptr && why->empty()) *why = "entry " + name + "." + extension + " was refused";
+      return false;
+    }
   }
   return true;
+}
+
+SaveArchiveStage StageSaveArchive(const char* path, std::vector<StagedSaveEntry>& entries, std::string* why) {
+  entries.clear();
+  if (why != nullptr) why->clear();
+  if (!path) return SaveArchiveStage::kMissing;
+  const std::string file = dimmResolvedPath(path);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 && errno == ENOENT) return SaveArchiveStage::kMissing;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(file.c_str(), bytes)) {
+    LogError("%s: the save archive cannot be read", file.c_str());
+    if (why != nullptr) *why = "the save archive cannot be read";
+    return SaveArchiveStage::kDamaged;
+  }
+  const bool read = ReadSaveArchive(
+      bytes.data(), bytes.size(), file.c_str(),
+      [&](const char* name, const char* ext, uint8_t* data, uint32_t size) {
+        std::unique_ptr<uint8_t[]> owned(data);
+        const int32_t type = dimmTypeFromExtension(ext);
+        if (type == 0) {
+          const std::string text = std::string("entry ") + name + "." + ext + " names no resource type this program knows";
+          LogError("%s: %s", file.c_str(), text.c_str());
+          if (why != nullptr) *why = text;
+          return false;
+        }
+        entries.push_back({name, type, std::move(owned), size});
+        return true;
+      },
+      why);
+  if (read) return SaveArchiveStage::kRead;
+  entries.clear();
+  return SaveArchiveStage::kDamaged;
+}
+
+bool AttachStagedSaveArchive(std::vector<StagedSaveEntry>& entries) {
+  bool all = true;
+  for (StagedSaveEntry& e : entries) {
+    CResource* resource = dimmFindResource(CResRef(e.name.c_str()), e.type, true);
+    if (resource == nullptr) {
+      LogError("save archive: entry %s of type %d finds no place in the resource table", e.name.c_str(), e.type);
+      all = false;
+      continue;
+    }
+    dimmAttachData(resource, e.data.release(), e.size, true, false);
+  }
+  entries.clear();
+  return all;
 }
 
 }  // namespace vortan

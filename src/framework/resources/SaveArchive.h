@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Writes every save-slot resource except game files (type 1013), in table
 // order, each compressed as one zlib stream at level 9. The archive is
@@ -42,7 +45,30 @@ using SaveEntrySink = std::function<bool(const char* name, const char* extension
 // Every length is bounded by the bytes left. False (logged with `file`) for
 // a foreign signature, a truncated or malformed entry, a failed or
 // short decompression, or a refusal by the sink; entries before the fault
-// have been delivered.
-bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const SaveEntrySink& sink);
+// have been delivered. `why`, when given, says what was wrong.
+bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const SaveEntrySink& sink,
+                     std::string* why = nullptr);
+
+// One entry of an archive read whole, held until the save slot takes it.
+struct StagedSaveEntry {
+  std::string name;  // before the last '.', as the archive spells it
+  int32_t type = 0;
+  std::unique_ptr<uint8_t[]> data;
+  uint32_t size = 0;
+};
+
+enum class SaveArchiveStage { kRead, kMissing, kDamaged };
+
+// Reads and unpacks every entry of the archive at `path` into `entries`
+// without touching the save slot, so that a load can know the archive is
+// whole before the running game goes. kMissing when no file is there;
+// kDamaged (logged, `why` saying what, `entries` emptied) when it cannot be
+// read, is foreign, or any entry is cut, malformed, fails to unpack or names
+// a type this program does not know.
+SaveArchiveStage StageSaveArchive(const char* path, std::vector<StagedSaveEntry>& entries, std::string* why = nullptr);
+
+// Gives every staged entry to the save slot (owned, unparsed), emptying
+// `entries`. False (logged) when the resource table had no place for one.
+bool AttachStagedSaveArchive(std::vector<StagedSaveEntry>& entries);
 
 }  // namespace vortan

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "audio/ProcessSoundMixer.h"
@@ -22,6 +23,7 @@
 #include "screens/ScreenWorld.h"
 #include "screens/frontend/saves/SaveSlots.h"
 #include "screens/ingame/InGameSteps.h"
+#include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
 
@@ -30,6 +32,13 @@ namespace {
 constexpr int32_t kPrintScreenKey = 0x40000046;
 
 const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
+
+// The information popup of the menus, as the save screen shows its own.
+void ShowPopupInfo(uint32_t strref) {
+  char statement[48];
+  snprintf(statement, sizeof statement, "popupInfo(%u)", strref);
+  (void)vortan::world::RunStatement(statement);  // a failure is logged there
+}
 
 }  // namespace
 
@@ -102,17 +111,29 @@ bool CScreenLoad::LoadSelectedGame(const CString& name) {
     vortan::LogWarn("Load screen: \"%s\" holds no saved game", name.GetString());
     return false;
   }
+  const CString previousName = game->m_saveName;
+  const std::string previousSessionName = game->m_sessionSettings.m_saveName;
   game->m_saveName = name;
   const std::string text = name.GetString();
   const size_t dash = text.find('-');
   game->m_sessionSettings.m_saveName = dash == std::string::npos ? std::string() : text.substr(dash + 1);
-  const bool loaded = game->LoadGame(1, 0);
+  const CMerGame::LoadResult result = game->LoadSavedGame(1, 0);
+  if (result == CMerGame::LoadResult::kNoSave || result == CMerGame::LoadResult::kDamaged) {
+    // Refused before anything changed: the game keeps its save names, the
+    // list stays as it is, and a damaged save is named to the player.
+    game->m_saveName = previousName;
+    game->m_sessionSettings.m_saveName = previousSessionName;
+    vortan::GetAppHost().CheckInterfaceSong();
+    if (result == CMerGame::LoadResult::kDamaged) ShowPopupInfo(CMerGame::kLoadFailedText);
+    return false;
+  }
   FreeSlots();
-  if (!loaded) {
-    game->DestroyGameWorld();
-    // The menus show the failure from the token; the add-on catalogue's
-    // missing entry names it where the catalogue knows one.
+  if (result == CMerGame::LoadResult::kFailed) {
+    // The load tore the half-built world down itself. The menus can name
+    // missing content from the token; the add-on catalogue's missing entry
+    // names it where the catalogue knows one.
     if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->m_tokens.SetAt("MISSING_CONTENT", "unknown");
+    ShowPopupInfo(CMerGame::kLoadFailedText);
     return true;
   }
   switch (m_nMode) {

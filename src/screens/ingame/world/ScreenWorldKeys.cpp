@@ -29,7 +29,9 @@
 #include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "render/image/VideoHelpers.h"
+#include "screens/EngineLinks.h"
 #include "screens/ScreenWorld.h"
+#include "screens/frontend/saves/ScreenLoad.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuKeyboard.h"
@@ -489,11 +491,28 @@ void CScreenWorld::QuickLoad(CMerGame& game) {
     Record("QuickLoadSession", name);
     return;
   }
+  const CString previous = game.m_saveName;
   game.m_saveName = slot;
   // The game checks the save before it tears the running game down, so a
-  // slot without a game leaves the world as it is.
-  if (!game.LoadGame(1, 0)) {
-    vortan::LogInfo("Quick load: no game in %s", name);
+  // slot without a game, or a damaged one, leaves the world as it is.
+  const CMerGame::LoadResult result = game.LoadSavedGame(1, 0);
+  if (result == CMerGame::LoadResult::kNoSave || result == CMerGame::LoadResult::kDamaged) {
+    game.m_saveName = previous;
+    if (result == CMerGame::LoadResult::kNoSave) {
+      vortan::LogInfo("Quick load: no game in %s", name);
+    } else {
+      vortan::world::RunStatement("popupInfo(" + std::to_string(CMerGame::kLoadFailedText) + ")");
+    }
+    return;
+  }
+  if (result == CMerGame::LoadResult::kFailed) {
+    // The world went with the failed load: the player picks another save.
+    const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+    if (links.load != nullptr) {
+      links.load->StartLoad(2);
+      if (vortan::ScreenHost* host = vortan::GetScreenHost()) host->SelectEngine(links.load);
+    }
+    vortan::world::RunStatement("popupInfo(" + std::to_string(CMerGame::kLoadFailedText) + ")");
     return;
   }
   vortan::ScreenHost* host = vortan::GetScreenHost();

@@ -85,25 +85,47 @@ TEST_F(ScreenLoadTest, ImportModesListFullPathsAndHandTheSaveToCharacterGenerati
 }
 
 // Names from the menus: a folder without a game and a name that is no one
-// folder load nothing and keep the list; a game file that does not load
-// tears the world down and names the missing content.
+// folder load nothing and keep the list. A damaged game file is refused
+// before anything goes: the running game, its save name and the list stay,
+// and the popup says why. A save that fails once the world was torn down
+// empties the list, names the missing content and says so too.
 TEST_F(ScreenLoadTest, ALoadThatCannotStartKeepsTheListAndOneThatFailsEmptiesIt) {
-  MakeSave("000000001-Alpha");
+  MakeSave("000000001-Alpha");  // a game file of a header's first bytes only
+  Bytes file = GeneratedFixture("gamefile", "V20.gam");
+  std::memcpy(file.data() + 0x58, "NOAREA\0\0", 8);  // a master area that is nowhere
+  fs::create_directories(root / "000000002-Lost");
+  ASSERT_TRUE(WriteFile(root / "000000002-Lost" / "VORTAN.gam", file));
   fs::create_directories(root / "Empty");
   load.StartLoad(0);
+  ASSERT_EQ(load.m_slots.size(), 2u);
   host.active = &load;
-  for (const char* name : {"Empty", "../save/000000001-Alpha", "", "Missing"}) {
-    EXPECT_FALSE(load.LoadGame(name)) << name;
-    EXPECT_EQ(load.m_slots.size(), 1u) << name;
-  }
   game->m_bGameLoaded = 1;
-  EXPECT_TRUE(load.LoadGame("000000001-Alpha"));  // its game file is no whole game
+  game->m_saveName = "Running";
+  game->m_sessionSettings.m_saveName = "Running";
+  for (const char* name : {"Empty", "../save/000000001-Alpha", "", "Missing", "000000001-Alpha"}) {
+    EXPECT_FALSE(load.LoadGame(name)) << name;
+    EXPECT_EQ(load.m_slots.size(), 2u) << name;
+    EXPECT_EQ(game->m_bGameLoaded, 1u) << name;
+    EXPECT_EQ(game->teardowns, 0) << name;
+    EXPECT_EQ(game->m_saveName, CString("Running")) << name;
+    EXPECT_EQ(game->m_sessionSettings.m_saveName, "Running") << name;
+    EXPECT_EQ(host.active, &load) << name;
+  }
+  // Only the damaged save was worth a word to the player.
+  EXPECT_EQ(Eval("#popups"), "1");
+  EXPECT_EQ(Eval("popups[1]"), std::to_string(CMerGame::kLoadFailedText));
+
+  EXPECT_TRUE(load.LoadGame("000000002-Lost"));
   EXPECT_TRUE(load.m_slots.empty());
   EXPECT_EQ(game->m_bGameLoaded, 0u);
+  EXPECT_GE(game->teardowns, 1);
   EXPECT_EQ(host.active, &load);
   CString token;
   EXPECT_TRUE(talk.m_tokens.Lookup("MISSING_CONTENT", token));
   EXPECT_EQ(token, CString("unknown"));
+  EXPECT_EQ(Eval("#popups"), "2");
+  EXPECT_EQ(Eval("popups[2]"), std::to_string(CMerGame::kLoadFailedText));
+  game->CMerGame::DestroyGameWorld();  // what the half-built world made
 }
 
 // A whole save loads and the start screen's loads go on to the world.
