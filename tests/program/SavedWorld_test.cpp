@@ -150,12 +150,17 @@ TEST(SavedWorld, ATiledObjectOpenedByItsScriptActionComesBackOpen) {
   o.home = home.str();
   o.scriptFolder = work.str() + "/scripts";
   o.saveName = "gate";
-  // The action waits in the area script runner's queue until the runner
-  // takes it up on one of its update frames.
+  // The action waits in the area script runner's queue behind the area
+  // script's own one-second wait, so the clock runs; the game is saved a
+  // few frames after the runner took the action up.
   o.play = R"(
-local queued = nil
+local queued, taken = nil, nil
 function play(tick)
-  if tick == 1 then TestHook_NewGame() end
+  if tick == 1 then
+    TestHook_NewGame()
+    TestHook_StartWorldTimer()
+  end
+  TestHook_UpdateWorldTimer()
   TestHook_RunVisibleArea()
   if tick < 4 then return false end
   if queued == nil then
@@ -165,7 +170,8 @@ function play(tick)
     return false
   end
   local s = TestHook_ScriptState("area runner")
-  return tick > queued + 400 or (s ~= nil and #s.queue == 0 and s.action ~= 172)
+  if taken == nil and s ~= nil and #s.queue == 0 then taken = tick end
+  return (taken ~= nil and tick >= taken + 5) or tick > queued + 900
 end
 )";
   const SaveRoundTripResult r = RunSaveRoundTrip(o);
