@@ -112,6 +112,11 @@ struct AreaFileLayout {
   static_assert(kDoorImpededOpenFirst + 4 == kDoorImpededOpenCount &&
                 kDoorImpededOpenCount + 2 == kDoorImpededClosedCount &&
                 kDoorImpededClosedCount + 2 == kDoorImpededClosedFirst && kDoorPresetWord + 4 <= kDoorSize);
+  // Tiled object: its cells while open (list A) and while closed (list B),
+  // first vertex u32 and count u16 each.
+  static constexpr size_t kTiledFirstA = 0x2C, kTiledCountA = 0x30, kTiledCountB = 0x32, kTiledFirstB = 0x34;
+  static_assert(kTiledFirstA + 4 == kTiledCountA && kTiledCountA + 2 == kTiledCountB &&
+                kTiledCountB + 2 == kTiledFirstB && kTiledFirstB + 4 <= kTiledSize);
   // Projectile trap: effect data offset (u32) and size (u16).
   static constexpr size_t kTrapEffectOffset = 0x08, kTrapEffectSize = 0x0C;
   static_assert(kTrapEffectOffset + 4 == kTrapEffectSize && kTrapEffectSize + 2 <= kTrapSize);

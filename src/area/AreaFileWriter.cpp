@@ -78,10 +78,11 @@ void Put32(uint8_t* p, uint32_t v) {
 void Put32(std::vector<uint8_t>& r, size_t at, uint32_t v) { Put32(r.data() + at, v); }
 
 // The kinds the file keeps, in the order of their record lists.
-enum Kind { kAmbient, kContainer, kSpawn, kDoor, kAnimation, kActor, kRegion, kTrap, kKinds };
+enum Kind { kAmbient, kContainer, kSpawn, kDoor, kAnimation, kActor, kRegion, kTrap, kTiled, kKinds };
 
-constexpr uint32_t kRecordSize[kKinds] = {L::kAmbientSize, L::kContainerSize, L::kSpawnSize, L::kDoorSize,
-                                          L::kAnimationSize, L::kActorSize, L::kRegionSize, L::kTrapSize};
+constexpr uint32_t kRecordSize[kKinds] = {L::kAmbientSize, L::kContainerSize, L::kSpawnSize,
+                                          L::kDoorSize,    L::kAnimationSize, L::kActorSize,
+                                          L::kRegionSize,  L::kTrapSize,      L::kTiledSize};
 
 // Which kind an object of a type writes from a layer (0..3, 4 = the held
 // creatures); -1 for none.
@@ -100,6 +101,7 @@ int KindFor(uint8_t type, int layer, const CAreaObject& obj) {
     }
     case CAreaObject::kTypeTrigger: return (layer == 0 || layer == 1) ? kRegion : -1;
     case CAreaObject::kTypeProjectile: return layer <= 3 ? kTrap : -1;
+    case CAreaObject::kTypeTiledObject: return layer == 0 ? kTiled : -1;
     default: return -1;
   }
 }
@@ -220,6 +222,8 @@ void CGameArea::BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress) 
     vertices += uint64_t(Get16(d.record, L::kDoorOpenCount)) + Get16(d.record, L::kDoorClosedCount) +
                 Get16(d.record, L::kDoorImpededOpenCount) + Get16(d.record, L::kDoorImpededClosedCount);
   for (const auto& r : records[kRegion]) vertices += Get16(r.record, L::kRegionVertexCount);
+  for (const auto& t : records[kTiled])
+    vertices += uint64_t(Get16(t.record, L::kTiledCountA)) + Get16(t.record, L::kTiledCountB);
   for (const auto& a : records[kActor]) images += Get32(a.record, L::kActorImageSize);
   for (const auto& t : records[kTrap]) trapData += Get16(t.record, L::kTrapEffectSize);
 
@@ -263,7 +267,8 @@ void CGameArea::BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress) 
                          uint64_t(L::kSpawnSize) * records[kSpawn].size() +
                          uint64_t(L::kContainerSize) * records[kContainer].size() +
                          uint64_t(L::kAmbientSize) * records[kAmbient].size() +
-                         uint64_t(L::kAnimationSize) * records[kAnimation].size() + uint64_t(L::kVertexSize) * vertices +
+                         uint64_t(L::kAnimationSize) * records[kAnimation].size() +
+                         uint64_t(L::kTiledSize) * records[kTiled].size() + uint64_t(L::kVertexSize) * vertices +
                          uint64_t(L::kEntranceSize) * entrances + uint64_t(L::kNoteSize) * notes;
   if (total > std::numeric_limits<uint32_t>::max()) {
     vortan::LogError("Area %.8s: the area file would pass 4 GiB (%llu bytes); nothing was written",
@@ -332,7 +337,8 @@ void CGameArea::BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress) 
   section(actors, L::kActorSize, header.actorsOffset);
 
   // Vertices: containers' outlines, then each door's four lists, then the
-  // regions' outlines; every record's first index counts vertices.
+  // regions' outlines, then each tiled object's cells while open and while
+  // closed; every record's first index counts vertices.
   header.verticesCount = uint16_t(vertices);
   place(header.verticesCount, header.verticesOffset);
   uint32_t vertex = 0;
@@ -351,11 +357,17 @@ void CGameArea::BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress) 
     vertexList(d, L::kDoorImpededClosedFirst, L::kDoorImpededClosedCount, d.blocks[3]);
   }
   for (auto& r : records[kRegion]) vertexList(r, L::kRegionFirstVertex, L::kRegionVertexCount, r.blocks[0]);
+  for (auto& t : records[kTiled]) {
+    vertexList(t, L::kTiledFirstA, L::kTiledCountA, t.blocks[0]);
+    vertexList(t, L::kTiledFirstB, L::kTiledCountB, t.blocks[1]);
+  }
 
   header.doorsCount = uint32_t(records[kDoor].size());
   section(records[kDoor], L::kDoorSize, header.doorsOffset);
   header.regionsCount = uint16_t(records[kRegion].size());
   section(records[kRegion], L::kRegionSize, header.regionsOffset);
+  header.tiledCount = uint32_t(records[kTiled].size());
+  section(records[kTiled], L::kTiledSize, header.tiledOffset);
 
   header.itemsCount = uint16_t(items);
   place(header.itemsCount, header.itemsOffset);

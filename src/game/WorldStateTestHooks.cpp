@@ -10,6 +10,7 @@
 
 #include "area/GameArea.h"
 #include "area/GameContainer.h"
+#include "area/objects/AreaTiledObject.h"
 #include "area/objects/GameDoor.h"
 #include "creature/GameSprite.h"
 #include "framework/core/CTalkTable.h"
@@ -63,10 +64,12 @@ void LogAreaObjects(CGameArea& area, const std::set<int32_t>& party) {
         const int32_t id = list->GetNext(p);
         if (party.count(id) != 0 || !seen.insert(id).second) continue;
         CAreaObject* object = vortan::ResolveObject(id);
-        // The area's file keeps no tiled objects: a loaded area has its
-        // installed ones only when it was never saved.
-        if (object != nullptr && object->GetObjectType() == CAreaObject::kTypeTiledObject) continue;
-        if (auto* door = dynamic_cast<CGameDoor*>(object)) {
+        if (auto* tiled = dynamic_cast<CAreaTiledObject*>(object)) {
+          char flags[16];
+          std::snprintf(flags, sizeof flags, "0x%X", unsigned(tiled->m_flags));
+          Line(prefix + "tiled object " + Text(tiled->m_name, 32) + (tiled->IsClosed() ? " closed" : " open") +
+               " flags " + flags);
+        } else if (auto* door = dynamic_cast<CGameDoor*>(object)) {
           char flags[16];
           std::snprintf(flags, sizeof flags, "0x%X", unsigned(door->m_doorFlags));
           Line(prefix + "door " + Text(door->m_name, 32) + (door->IsOpen() ? " open" : " closed") + " flags " +

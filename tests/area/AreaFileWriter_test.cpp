@@ -168,7 +168,10 @@ TEST(AreaFileWriter, WholeSceneMatchesTheGeneratorsFile) {
   Rec(b, CAreaObject::kTypeAmbientSound, {11}, 30, 30, 1);
   Rec(b, CAreaObject::kTypeAmbientSound, {12}, 30, 30, 0);  // layer 0 keeps no ambient sounds
   Rec(b, CAreaObject::kTypeSpawnPoint, {20}, 40, 40, 1);
-  Rec(b, CAreaObject::kTypeTiledObject, {99}, 40, 40, 0);  // read from the file, never written back
+  // Tiled objects with their two cell lists (the second's closed list a
+  // byte short); layer 0 writes the lower one first.
+  Rec(b, CAreaObject::kTypeTiledObject, {99, {{0x30, 2, 2}, {0x32, 2, 1}}, {}, {Pat(100, 8), Pat(101, 3)}}, 40, 40, 0);
+  Rec(b, CAreaObject::kTypeTiledObject, {97, {{0x30, 2, 1}, {0x32, 2, 1}}, {}, {Pat(102, 4), Pat(103, 4)}}, 45, 45, 0);
   Actor(b, {60, {{0x8C, 4, 24}}, {}, {Pat(61, 24)}}, 70, 70, 2, true);  // kept, but layer 2 writes it
   Actor(b, {62, {{0x8C, 4, 16}}, {}, {Pat(63, 16)}}, 80, 80, 0, false);
   Actor(b, {64, {{0x8C, 4, 4}}, {}, {Pat(65, 4)}}, 90, 90, 0, true);  // kept: the game file has it

@@ -331,18 +331,71 @@ TEST_F(AreaSetUpTest, SetUpThenWrittenGivesTheSavedFormAndKeepsIt) {
 }
 
 // Another section order (map notes first, vertices last, a tiled object
-// that is never written back): write, read, write is stable.
+// without cells): write, read, write is stable.
 TEST_F(AreaSetUpTest, OtherSectionOrdersWriteReadWriteStable) {
   area->m_resRef = "AR0200";
   ASSERT_EQ(SetUpAt(Fixture("AR0200.are"), 20000), 1);
   const Bytes first = SortAndWrite();
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first[0xB4] | first[0xB5], 0);  // no tiled objects
+  EXPECT_EQ(first[0xB4] | first[0xB5], 1);  // the tiled object
   EXPECT_EQ(first[0xAC], 1);                // the animation
   area = std::make_unique<CGameArea>(0);
   area->m_resRef = "AR0200";
   ASSERT_EQ(SetUpAt(first, 20000), 1);
   EXPECT_EQ(FirstDifference(SortAndWrite(), first), -1);
+}
+
+// The start area's tiled object, closed by its toggle, is written closed
+// with its cells and the record's tail it was read with; read back it is
+// closed with its closed cells marked, and the file written again is the
+// same. Opened again, it is written open.
+TEST_F(AreaSetUpTest, ATiledObjectKeepsItsStateCellsAndRecordThroughWriteAndRead) {
+  Bytes image = Fixture("AR0100.are");
+  const auto u32 = [](const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)); };
+  ASSERT_EQ(u32(image.data() + 0xB4), 1u);
+  uint8_t* installed = image.data() + u32(image.data() + 0xB8);
+  for (size_t i = TiledObjectRecord::kTail; i < TiledObjectRecord::kSize; ++i) installed[i] = uint8_t(i * 7 + 3);
+  const Bytes tail(installed + TiledObjectRecord::kTail, installed + TiledObjectRecord::kSize);
+  const CPoint open(34, 28), closed(35, 28);  // the generator's cells of each state
+  auto wall = [&](CPoint c) { return (area->m_searchMap.GetOccupancy(c) & 0x80) != 0; };
+  auto gate = [&]() {
+    auto tiled = Objects<CAreaTiledObject>(CAreaObject::kTypeTiledObject);
+    return tiled.size() == 1 ? tiled[0] : nullptr;
+  };
+
+  ASSERT_EQ(SetUpAt(image, 0), 1);
+  ASSERT_NE(gate(), nullptr);
+  ASSERT_FALSE(gate()->IsClosed());
+  gate()->Toggle();
+  ASSERT_TRUE(gate()->IsClosed());
+  const Bytes first = SortAndWrite();
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(u32(first.data() + 0xB4), 1u);
+  const uint8_t* written = first.data() + u32(first.data() + 0xB8);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(written)), "Gate");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(written + 0x20), 6), "TILE01");
+  EXPECT_EQ(u32(written + 0x28), CAreaTiledObject::kClosed);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), written + TiledObjectRecord::kTail));
+
+  area = std::make_unique<CGameArea>(0);
+  area->m_resRef = "AR0100";
+  ASSERT_EQ(SetUpAt(first, 0), 1);
+  CAreaTiledObject* back = gate();
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->IsClosed());
+  EXPECT_EQ(back->m_cellsA, std::vector<CPoint>{open});
+  EXPECT_EQ(back->m_cellsB, std::vector<CPoint>{closed});
+  EXPECT_TRUE(wall(closed));
+  EXPECT_FALSE(wall(open));
+  EXPECT_EQ(area->m_scriptNames.FindVariable("Gate")->m_intValue, back->m_id);
+  EXPECT_EQ(FirstDifference(SortAndWrite(), first), -1);
+
+  back->Toggle();
+  EXPECT_TRUE(wall(open));
+  EXPECT_FALSE(wall(closed));
+  const Bytes reopened = SortAndWrite();
+  ASSERT_EQ(reopened.size(), first.size());
+  EXPECT_EQ(u32(reopened.data() + u32(reopened.data() + 0xB8) + 0x28), 0u);
 }
 
 // The actor record's fields reach the creature: its construction

@@ -69,13 +69,12 @@ unsigned TimeOf(const std::string& state) {
   return at == std::string::npos ? 0u : unsigned(std::stoul(state.substr(at + 5)));
 }
 
-// The line between its time and its object count (the saved area's file
-// keeps no tiled objects, so the count falls by the start area's one; its
-// objects are compared through the world lines).
+// The line after its time, the visible area's object count included
+// (its objects themselves are compared through the world lines).
 std::string AfterTime(const std::string& state) {
   const size_t at = state.find(" gold ");
   if (at == std::string::npos) return state;
-  return state.substr(at, state.find(" objects ") - at);
+  return state.substr(at);
 }
 
 std::string RunDemo(const std::string& demo, const std::string& home, const std::string& scriptFolder,

@@ -124,5 +124,65 @@ end
   EXPECT_TRUE(HasWorldLine(r.loadedWorld, "area AR0100 door Door1 closed")) << r.secondLog;
 }
 
+// The start area's tiled object "Gate", installed closed, is opened by
+// the area script's action 172 in the first run; the save keeps it open,
+// and the second run, which would read it closed from the installation,
+// loads it open.
+TEST(SavedWorld, ATiledObjectOpenedByItsScriptActionComesBackOpen) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  SaveRoundTripOptions o;
+  o.install = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", o.install}), 0);
+  const std::string areaFile = o.install + "/override/AR0100.are";
+  std::optional<Bytes> area = ReadFile(areaFile);
+  ASSERT_TRUE(area && area->size() > 0xBC);
+  auto u32 = [&](size_t at) {
+    const Bytes& b = *area;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  };
+  ASSERT_EQ(u32(0xB4), 1u);
+  const size_t flags = u32(0xB8) + 0x28;
+  ASSERT_LT(flags, area->size());
+  ASSERT_EQ((*area)[flags] & 1, 0);
+  (*area)[flags] |= 1;  // closed
+  ASSERT_TRUE(WriteFile(areaFile, *area));
+  o.home = home.str();
+  o.scriptFolder = work.str() + "/scripts";
+  o.saveName = "gate";
+  // The action waits in the area script runner's queue behind the area
+  // script's own one-second wait, so the clock runs; the game is saved a
+  // few frames after the runner took the action up.
+  o.play = R"(
+local queued, taken = nil, nil
+function play(tick)
+  if tick == 1 then
+    TestHook_NewGame()
+    TestHook_StartWorldTimer()
+  end
+  TestHook_UpdateWorldTimer()
+  TestHook_RunVisibleArea()
+  if tick < 4 then return false end
+  if queued == nil then
+    TestHook_LogWorld()
+    print("play: queued " .. tostring(TestHook_QueueAction("area runner", 172, 1, 0, 0, "", "", "Gate")))
+    queued = tick
+    return false
+  end
+  local s = TestHook_ScriptState("area runner")
+  if taken == nil and s ~= nil and #s.queue == 0 then taken = tick end
+  return (taken ~= nil and tick >= taken + 5) or tick > queued + 900
+end
+)";
+  const SaveRoundTripResult r = RunSaveRoundTrip(o);
+  ASSERT_TRUE(r.saved) << r.firstLog;
+  ASSERT_TRUE(r.loaded) << r.secondLog;
+  ASSERT_NE(r.firstLog.find("LPRINT: play: queued true"), std::string::npos) << r.firstLog;
+  EXPECT_TRUE(HasWorldLine(WorldLines(r.firstLog), "area AR0100 tiled object Gate closed flags 0x1")) << r.firstLog;
+  EXPECT_TRUE(HasWorldLine(r.savedWorld, "area AR0100 tiled object Gate open flags 0x0")) << r.firstLog;
+  EXPECT_TRUE(HasWorldLine(r.loadedWorld, "area AR0100 tiled object Gate open flags 0x0")) << r.secondLog;
+  EXPECT_EQ(WorldDifferences(r.savedWorld, r.loadedWorld), "") << r.secondLog;
+}
+
 }  // namespace
 }  // namespace vortan::testing

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "area/AreaRecordBlocks.h"
 #include "area/GameArea.h"
 #include "framework/core/ByteReader.h"
 #include "framework/resources/ResourceFormats.h"
@@ -54,6 +55,16 @@ std::vector<CPoint> Cells(std::span<const uint8_t> vertices, uint16_t total, uin
     out.push_back({x, y});
   }
   return out;
+}
+
+std::vector<uint8_t> CellBytes(const std::vector<CPoint>& cells) {
+  vortan::ByteWriter w;
+  w.reserve(cells.size() * 4);
+  for (const CPoint& c : cells) {
+    w.u16le(uint16_t(c.x));
+    w.u16le(uint16_t(c.y));
+  }
+  return w.take();
 }
 }  // namespace
 
@@ -145,4 +156,12 @@ TiledObjectRecord CAreaTiledObject::MakeRecord() const {
   r.countB = uint16_t(std::min<size_t>(m_cellsB.size(), 0xFFFF));
   std::memcpy(r.tail, m_tail, 48);
   return r;
+}
+
+bool CAreaTiledObject::WriteAreaRecord(CAreaRecordBlocks& out) {
+  const auto rec = MakeRecord().Write();
+  out.record.assign(rec.begin(), rec.end());
+  out.blocks[0] = CellBytes(m_cellsA);
+  out.blocks[1] = CellBytes(m_cellsB);
+  return true;
 }

@@ -55,7 +55,13 @@ class CAreaTiledObject : public CScriptedObject {
   bool AdvanceTime(uint32_t) override { return true; }
   // The area's tile layout after a reload or the day/night swap.
   void BindToTileLayout(const void* wed);
+  // The record as the area keeps it now: the current state in the closed
+  // flag, the counts of both cell lists (their first indices are the
+  // area writer's to place).
   TiledObjectRecord MakeRecord() const;
+  // The record for the area file, with list A then list B as its blocks:
+  // a tiled object lives as long as its area, so every save keeps it.
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
 
   uint8_t m_tileName[8] = {};
   uint32_t m_flags = 0;
