@@ -1,6 +1,5 @@
 // The lobby's game start (save, hand out, reload on every machine) and its per-tick logic step.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "framework/core/Log.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
+#include "framework/core/ReplacingFile.h"
 #include "framework/core/SharedHelpers.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
@@ -356,10 +356,10 @@ bool CScreenMultiPlayer::WriteReceivedGameFile(CMerGame& g) {
   const std::filesystem::path folder(dimmResolvedPath(g.GetCurrentSavePath().GetString()));
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  std::ofstream out(folder / "VORTAN.gam", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(r->m_data), std::streamsize(r->m_size));
-  out.close();
-  if (!out) {
+  // Written beside the previous game file and renamed over it once whole:
+  // a failed write keeps the one that was there.
+  vortan::ReplacingFile out;
+  if (!out.Open((folder / "VORTAN.gam").string()) || !out.Write(r->m_data, r->m_size) || !out.Commit()) {
     vortan::LogError("multiplayer lobby: %s/VORTAN.gam cannot be written", folder.c_str());
     return false;
   }
