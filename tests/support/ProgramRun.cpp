@@ -142,6 +142,12 @@ bool ProgramRun::WaitUntil(const std::function<bool()>& done, int timeoutMs, con
   return false;
 }
 
+bool ProgramRun::ReadFor(int timeoutMs) {
+  bool open = true;
+  WaitUntilProgress([&] { return !open; }, timeoutMs, [&](int ms) { open = Pump(ms); });
+  return open;
+}
+
 void ProgramRun::ReportStall(const std::string& what, const std::string& why) const {
   // The test's own message usually shows the log; this line says how long
   // the wait was and what the program was doing when it gave up.
