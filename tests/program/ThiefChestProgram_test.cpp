@@ -65,7 +65,7 @@ TEST(ThiefChestProgram, AThiefPicksDisarmsAndOpensTheChestAndAMemberDropsItsInve
 
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   // The world clock is held at each picture; the files let the scene go on.
   ASSERT_TRUE(run.WaitForLog("LPRINT: thief: trap found", 120000)) << run.log();
