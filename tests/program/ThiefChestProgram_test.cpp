@@ -153,12 +153,10 @@ TEST(ThiefChestProgram, TheThiefSceneOpensTheChestAndKeepsRunning) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), demo + "/scenes/thief")));
   const bool done = run.WaitForLog("LPRINT: thief: dropped", 180000);
-  // Still running two seconds on (the wait then ends it).
-  const bool running = done && !run.Wait(2000);
-  if (!done) {
-    run.Signal(SIGKILL);
-    run.Wait();
-  }
+  // Still running two seconds of the programs' progress on.
+  const bool running = done && run.ReadFor(2000);
+  run.Signal(SIGKILL);
+  run.Wait(60000);
   const std::string log = run.log();
   ASSERT_TRUE(done) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_TRUE(running) << "the scene ended the program";
