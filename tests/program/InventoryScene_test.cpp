@@ -215,7 +215,7 @@ TEST_F(InventorySceneTest, TheDraggedItemsSoundReachesTheOutput) {
   ASSERT_TRUE(run.WaitUntil([&] { return scrollIn(21) == 0 && scrollIn(25) > 400; },
       60000, "the scroll moved to slot 37"))
       << "the scroll did not move from slot 33 to slot 37";
-  run.WaitForLogAfter(run.log().size(), "\x7f", 1000);  // the sounds play out
+  run.ReadFor(1000);  // the sounds play out
   // A terminating signal ends the run through the program's own exit,
   // which closes the sound device, so the wave writer completes its file.
   run.Signal(SIGTERM);

@@ -106,8 +106,8 @@ TEST(JoinScene, TheClientTakesOverTheHostsSettingsAndCharacters) {
       },
       60000,
       [&](int ms) {
-        host->Read(ms / 2);
-        client->Read(ms / 2);
+        host->ReadFor(ms / 2);
+        client->ReadFor(ms / 2);
       });
   EXPECT_EQ(clientSettings, hostSettings) << client->log() << "\n--- host\n" << host->log();
   EXPECT_NE(hostSettings.find("import 2, "), std::string::npos) << hostSettings;

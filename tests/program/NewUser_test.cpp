@@ -41,10 +41,11 @@ TEST(NewUser, TheDemosNewGameOnAFirstStartLogsNoWarningOrError) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
   // The scene logs the game's state at its tenth tick; then it plays on.
-  ASSERT_TRUE(run.WaitForLog("Game state: ", 60000)) << run.log();
-  EXPECT_FALSE(run.WaitForLog("a line that never comes", 4000));
+  ASSERT_TRUE(run.WaitForLog("Game state: ", 120000)) << run.log();
+  // It plays on: four seconds of the programs' progress without an end.
+  EXPECT_TRUE(run.ReadFor(4000)) << "the scene after its tenth tick:\n" << run.log();
   run.Signal(SIGTERM);
-  ASSERT_TRUE(run.Wait(30000)) << run.log();
+  ASSERT_TRUE(run.Wait(60000)) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
 
   EXPECT_NE(run.log().find("LPRINT: new game scene: true"), std::string::npos) << run.log();
@@ -76,7 +77,7 @@ TEST(NewUser, AStartWithoutADisplaySaysWhyAndExitsNonZero) {
     options.env = {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
     ProgramRun run;
     ASSERT_TRUE(run.Start(options));
-    ASSERT_TRUE(run.Wait(30000)) << run.log();
+    ASSERT_TRUE(run.Wait(60000)) << run.log();
     EXPECT_TRUE(run.exited());
     EXPECT_EQ(run.termSignal(), 0) << run.log();
     EXPECT_EQ(run.exitCode(), 1) << run.log();
@@ -93,7 +94,7 @@ TEST(NewUser, AStartWithoutADisplaySaysWhyAndExitsNonZero) {
   options.env = {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "offscreen"}, {"CUCUMBER_TEST_ROOT", install.str()}};
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  EXPECT_TRUE(run.WaitForLog("LPRINT: drawn", 60000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
   EXPECT_EQ(run.log().find("cannot open the window"), std::string::npos) << run.log();
   run.Signal(SIGKILL);
   run.Wait();
@@ -127,13 +128,13 @@ TEST_P(WindowPlaceTest, AWindowedStartOpensWhereTheLastOneWas) {
     options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
     ProgramRun run;
     ASSERT_TRUE(run.Start(options));
-    const unsigned long window = x.FindWindow("Place - ", 60000);
+    const unsigned long window = x.FindWindow("Place - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
     const WindowState state = x.State(window);
     places.push_back({state.x, state.y});
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.Wait(30000)) << run.log();
+    ASSERT_TRUE(run.Wait(60000)) << run.log();
     ASSERT_EQ(run.exitCode(), 0) << run.log();
     // What the start placed is what was saved: the frame's place.
     auto text = ReadFile(folder + "/Vortan.lua");
@@ -173,23 +174,19 @@ TEST(NewUser, TheCrashMessageClosesOnAClickOnItsButton) {
   options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}, {"VORTAN_HEADLESS", std::nullopt}};
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: running", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: running", 120000)) << run.log();
   ASSERT_NE(run.log().find("Window: switched to full screen"), std::string::npos) << run.log();
   run.Signal(SIGSEGV);
-  // The log is read on while the box is awaited: the message's log line
-  // comes first, and a full pipe would hold it (and the box) back.
-  unsigned long box = 0;
-  for (long end = MonotonicMs() + 30000; box == 0 && MonotonicMs() < end;) {
-    run.WaitForLog("a line that never comes", 100);
-    box = x.FindWindow("Error", 100);
-  }
+  // The message's log line comes first (a full pipe would hold it, and the
+  // box, back): the box is looked for once it has been read.
+  ASSERT_TRUE(run.WaitForLog("A crash report was saved to:", 60000)) << "the crash (SIGSEGV) sent:\n" << run.log();
+  const unsigned long box = x.FindWindow("Error", 60000);
   ASSERT_NE(box, 0u) << run.log();
-  EXPECT_NE(run.log().find("A crash report was saved to:"), std::string::npos) << run.log();
 
   // The button: the lowest wide run of pixels unlike the box's background
   // is its lower edge; up its middle to the background is its height.
   ScreenPicture shown;
-  ASSERT_TRUE(XServer::WaitUntil([&] { return x.Capture(box, shown); }, 10000));
+  ASSERT_TRUE(XServer::WaitUntil([&] { return x.Capture(box, shown); }, 60000)) << run.log();
   const uint32_t background = shown.At(1, 1);
   int left = -1, right = -1, bottom = -1;
   for (int y = shown.height - 1; y >= 0 && bottom < 0; --y) {
@@ -212,17 +209,12 @@ TEST(NewUser, TheCrashMessageClosesOnAClickOnItsButton) {
   const int clickX = middle + shown.originX, clickY = (top + bottom) / 2 + shown.originY;
 
   // It stays up until it is answered, then a click on the button closes it.
-  EXPECT_FALSE(run.WaitForLog("a line that never comes", 1000));
-  EXPECT_TRUE(x.State(box).viewable);
+  run.ReadFor(1000);
+  EXPECT_TRUE(x.State(box).viewable) << run.log();
   ASSERT_TRUE(x.Click(box, clickX, clickY)) << "xdotool failed";
-  EXPECT_TRUE(XServer::WaitUntil(
-      [&] {
-        run.WaitForLog("a line that never comes", 50);
-        return !x.State(box).viewable;
-      },
-      10000))
-      << "the box stayed after a click at " << clickX << "," << clickY;
-  ASSERT_TRUE(run.Wait(20000)) << run.log();
+  EXPECT_TRUE(run.WaitUntil([&] { return !x.State(box).viewable; }, 60000, "the box's close"))
+      << "the box stayed after a click at " << clickX << "," << clickY << "\n" << run.log();
+  ASSERT_TRUE(run.Wait(60000)) << run.log();
   EXPECT_EQ(run.termSignal(), SIGSEGV) << run.log();
 }
 

@@ -84,13 +84,13 @@ class DemoStopTest : public ::testing::Test {
   // Starts the demo and waits until its main loop runs.
   void StartDemo(ProgramRun& run, const ProgramRunOptions& options) {
     ASSERT_TRUE(run.Start(options));
-    ASSERT_TRUE(run.WaitForLog("Vortan v")) << run.log();
+    ASSERT_TRUE(run.WaitForLog("Vortan v", 120000)) << "the start:\n" << run.log();
   }
   // The run ends by itself, with code 0 and no error. The bound is wide:
   // it tells "ended" from "hangs" on a loaded machine under the sanitizers,
   // it does not measure how fast the program leaves.
   void ExpectEndsInOrder(ProgramRun& run, const char* what) {
-    ASSERT_TRUE(run.Wait(15000)) << what << " did not end the program\n" << run.log();
+    ASSERT_TRUE(run.Wait(60000)) << what << " did not end the program\n" << run.log();
     EXPECT_TRUE(run.exited()) << what;
     EXPECT_EQ(run.termSignal(), 0) << what << "\n" << run.log();
     EXPECT_EQ(run.exitCode(), 0) << what << "\n" << run.log();
@@ -131,11 +131,10 @@ TEST_F(DemoStopTest, StopSignalsWriteTheOptionsAndExitZero) {
 TEST_F(DemoStopTest, CloseButtonAsksThroughTheQuitMenu) {
   ProgramRun run;
   StartDemo(run, Options());
-  bool sent = false;
-  for (int i = 0; i < 50 && !(sent = SendCloseRequest(run.pid())); ++i) usleep(100000);
-  ASSERT_TRUE(sent) << "no window of the program\n" << run.log();
-  // Two seconds of the log (a text it never holds): the program runs on.
-  EXPECT_FALSE(run.WaitForLog("the question was never answered", 2000));
+  ASSERT_TRUE(run.WaitUntil([&] { return SendCloseRequest(run.pid()); }, 60000, "the program's window"))
+      << "no window of the program\n" << run.log();
+  // Two seconds of the programs' progress: the program runs on.
+  EXPECT_TRUE(run.ReadFor(2000)) << "the close button ended the program's output\n" << run.log();
   EXPECT_FALSE(run.exited()) << "the close button ended the program without asking\n" << run.log();
   EXPECT_EQ(run.log().find("QuitMenu cannot be shown"), std::string::npos) << run.log();
   run.Signal(SIGTERM);

@@ -85,11 +85,11 @@ TEST_F(ProgramTest, WithoutEngineSettingsStartsUnderTheDefaultName) {
   Install({"--no-engine"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
-  EXPECT_TRUE(run.WaitForLog("Meridian Engine - Renewal Cut v")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Meridian Engine - Renewal Cut v", 120000)) << run.log();
   EXPECT_NE(run.log().find("can't open engine.lua!!"), std::string::npos);
   EXPECT_NE(run.log().find("Unable to initialize engine settings"), std::string::npos);
   run.Signal(SIGKILL);
-  EXPECT_TRUE(run.Wait());
+  EXPECT_TRUE(run.Wait(60000));
 }
 
 TEST_F(ProgramTest, EngineNameNamesTheRunAndItsOptionsFolder) {
@@ -102,7 +102,7 @@ TEST_F(ProgramTest, EngineNameNamesTheRunAndItsOptionsFolder) {
   options.args = {"--set", "Graphics", "Width", "800"};
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: ticks=3")) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: ticks=3", 120000)) << run.log();
   EXPECT_NE(run.log().find("Foo v"), std::string::npos) << run.log();
   run.Signal(SIGKILL);
   run.Wait();
@@ -124,13 +124,13 @@ TEST_F(ProgramTest, OptionsSurviveARestart) {
     options.args = {"--set", "Test", "Key", "kept value"};
     ProgramRun first;
     ASSERT_TRUE(first.Start(options));
-    ASSERT_TRUE(first.WaitForLog("LPRINT: seen=kept value")) << first.log();
+    ASSERT_TRUE(first.WaitForLog("LPRINT: seen=kept value", 120000)) << first.log();
     first.Signal(SIGKILL);
     first.Wait();
   }
   ProgramRun second;
   ASSERT_TRUE(second.Start(Options()));
-  EXPECT_TRUE(second.WaitForLog("LPRINT: seen=kept value")) << second.log();
+  EXPECT_TRUE(second.WaitForLog("LPRINT: seen=kept value", 120000)) << second.log();
   second.Signal(SIGKILL);
   second.Wait();
 }
@@ -180,7 +180,7 @@ TEST_F(ProgramTest, AutomationScriptReportsTicksOverLoopback) {
   close(server);
   EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
   run.Signal(SIGKILL);
-  EXPECT_TRUE(run.Wait());
+  EXPECT_TRUE(run.Wait(60000));
 }
 
 TEST_F(ProgramTest, FailingTickFunctionIsLoggedAndTheProgramGoesOn) {
@@ -189,7 +189,7 @@ TEST_F(ProgramTest, FailingTickFunctionIsLoggedAndTheProgramGoesOn) {
            "n = 0\nfunction tick_cucumber() n = n + 1 if n == 5 then print('alive') end error('tick failed') end\n"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
-  EXPECT_TRUE(run.WaitForLog("LPRINT: alive")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: alive", 120000)) << run.log();
   EXPECT_NE(run.log().find("CUCUMBER: "), std::string::npos);
   EXPECT_NE(run.log().find("tick failed"), std::string::npos);
   run.Signal(SIGKILL);
@@ -206,7 +206,7 @@ TEST_F(ProgramTest, FailedStartExitsNonZero) {
   options.env.push_back({"SDL_VIDEODRIVER", "x11"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  ASSERT_TRUE(run.Wait());
+  ASSERT_TRUE(run.Wait(60000));
   EXPECT_TRUE(run.exited());
   EXPECT_EQ(run.termSignal(), 0) << run.log();
   EXPECT_EQ(run.exitCode(), 1) << run.log();
@@ -225,7 +225,7 @@ TEST_F(ProgramTest, WindowOpensAtTheOptionsSizeCentredWhenOutside) {
            "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('drawn') end end\n"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
   WindowGeometry g = FindWindow("Win - v2.5.17.0");
   EXPECT_EQ(g.width, 800) << run.log();
   EXPECT_EQ(g.height, 600);
@@ -245,7 +245,7 @@ TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
            std::string(kFixturePrintIni) + "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('drawn') end end\n"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
   WindowGeometry g = FindWindow("Move - v2.5.17.0");
   ASSERT_NE(g.id, 0u) << run.log();
   Display* display = XOpenDisplay(nullptr);
@@ -255,15 +255,14 @@ TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
   XCloseDisplay(display);
 
   std::string written;
-  for (int i = 0; i < 100; ++i) {
-    auto text = ReadFile(Documents() + "/Move/Vortan.lua");
-    if (text.has_value()) written.assign(text->begin(), text->end());
-    if (written.find("\"Window\", \"x\", \"37\"") != std::string::npos &&
-        written.find("\"Window\", \"y\", \"53\"") != std::string::npos) {
-      break;
-    }
-    usleep(100000);
-  }
+  run.WaitUntil(
+      [&] {
+        auto text = ReadFile(Documents() + "/Move/Vortan.lua");
+        if (text.has_value()) written.assign(text->begin(), text->end());
+        return written.find("\"Window\", \"x\", \"37\"") != std::string::npos &&
+               written.find("\"Window\", \"y\", \"53\"") != std::string::npos;
+      },
+      60000, "the moved window's position in the options file");
   EXPECT_NE(written.find("SetPrivateProfileString(\"Window\", \"x\", \"37\")"), std::string::npos)
       << written << run.log();
   EXPECT_NE(written.find("SetPrivateProfileString(\"Window\", \"y\", \"53\")"), std::string::npos) << written;
@@ -295,7 +294,7 @@ TEST_P(MosaicTest, BackgroundMosaicFillsTheWindowAndTheScreenshotShowsTheSame) {
   options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
   const unsigned long window = x.FindWindow("Mosaic - ");
   ASSERT_NE(window, 0u) << run.log();
   const WindowState state = x.State(window);
@@ -336,9 +335,9 @@ TEST_F(ProgramTest, FatalSignalLeavesADumpUnderTheFixedName) {
            "--cucumber", "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('running') end end\n"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: running")) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: running", 120000)) << run.log();
   run.Signal(SIGSEGV);
-  ASSERT_TRUE(run.Wait());
+  ASSERT_TRUE(run.Wait(60000));
   EXPECT_EQ(run.termSignal(), SIGSEGV) << run.log();
   std::string folder = Documents() + "/Meridian Engine - Renewal Cut/crash";
   int dumps = 0;
@@ -376,9 +375,9 @@ TEST_F(ProgramTest, StartScreenOpensTheStartMenuOfTheDemoInterface) {
            "end\n"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
-  EXPECT_TRUE(run.WaitForLog("LPRINT: start 1 opened 1 title Vortan")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: start 1 opened 1 title Vortan", 120000)) << run.log();
   // The journal's menu is there, empty in a run without a game.
-  EXPECT_TRUE(run.WaitForLog("LPRINT: journal 1 row []")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: journal 1 row []", 120000)) << run.log();
   run.Signal(SIGKILL);
   for (const char* bad : {"Invalid token in menu", "Error loading menu", "ATTEMPT TO", "Err: ", "Error ["}) {
     EXPECT_EQ(run.log().find(bad), std::string::npos) << bad << "\n" << run.log();
@@ -401,7 +400,7 @@ TEST_F(ProgramTest, MenuErrorsAreReportedOnceAndTheProgramRunsOn) {
   ASSERT_EQ(RunFixtureGen({"menu-broken", install.str()}), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
-  EXPECT_TRUE(run.WaitForLog("LPRINT: stacked 111")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: stacked 111", 120000)) << run.log();
   run.Signal(SIGKILL);
   auto count = [&](const std::string& needle) {
     size_t n = 0;

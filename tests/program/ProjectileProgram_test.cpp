@@ -38,7 +38,7 @@ TEST_P(ProjectileProgram, TheMissileFliesBlocksSavingAndLeavesItsEffectOnTheTarg
   ASSERT_EQ(RunFixtureGen({"projectile-scene", install.str() + "/cucumber.lua", "--wait-file", captured}), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: missile: in flight", 90000)) << run.log();
   // The world clock is held: the missile stands still until the file

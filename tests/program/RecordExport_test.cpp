@@ -43,23 +43,23 @@ TEST(RecordExport, TheTypedNameBecomesAPlainFileName) {
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("RecordExport - ", 60000);
+  const unsigned long window = x.FindWindow("RecordExport - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: record export open=1", 60000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: record edit=[]", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: record export open=1", 120000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: record edit=[]", 60000)) << run.log();
 
   // The edit field (40 60 320 30 on the 1024 x 768 virtual screen) takes
   // the name; Return ends it; done (40 110 160 40) exports.
   const size_t typedFrom = run.log().size();
   ASSERT_TRUE(x.Click(window, 60, 75));
   ASSERT_TRUE(x.Type(window, "a/b:c"));
-  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "record edit=[a/b:c]", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "record edit=[a/b:c]", 60000)) << run.log();
   ASSERT_TRUE(x.KeyDown(window, "Return"));
   ASSERT_TRUE(x.KeyUp(window, "Return"));
   ASSERT_TRUE(x.Click(window, 120, 130));
   const std::filesystem::path file = std::filesystem::path(home.str()) / "Documents" / "RecordExport" / "characters" /
                                      "a_b_c.chr";
-  EXPECT_TRUE(XServer::WaitUntil([&] { return std::filesystem::exists(file); }, 20000)) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return std::filesystem::exists(file); }, 60000)) << run.log();
   run.Signal(SIGKILL);
   run.Wait();
 }

@@ -90,7 +90,7 @@ class RecordLevelUpTest : public ::testing::Test {
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
     o.env.push_back({"DISPLAY", x.display()});
     ASSERT_TRUE(run.Start(o));
-    window = x.FindWindow("Vortan", 60000);
+    window = x.FindWindow("Vortan", 120000);
     ASSERT_NE(window, 0u) << run.log();
     const WindowState state = x.State(window);
     layout = LayoutFor(state.width, state.height);
@@ -131,20 +131,20 @@ TEST_F(RecordLevelUpTest, AFighterLevelsUpOnTheRecordScreenAndACancelKeepsTheRol
   ASSERT_NO_FATAL_FAILURE(Start(kScript));
   const std::string ready = "levelup walk: menu false record true step ";
   ASSERT_TRUE(run.WaitForLog(ready, 60000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("level 1/0/0 xp 2000 hp 24/24 thac0 20 button true", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("level 1/0/0 xp 2000 hp 24/24 thac0 20 button true", 60000)) << run.log();
 
   // The level-up button enters the level-up step: level 2 with its text.
   size_t from = run.log().size();
   ASSERT_TRUE(ClickOn(kLevelUpButton));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "levelup walk: menu true record false step 28 level 2/0/0", 10000))
+  ASSERT_TRUE(run.WaitForLogAfter(from, "levelup walk: menu true record false step 28 level 2/0/0", 60000))
       << run.log();
   const int hp = LastNumber(run.log(), "step 28 level 2/0/0", " hp ");
   EXPECT_GT(hp, 24) << run.log();
   EXPECT_NE(run.log().find("thac0 19", from), std::string::npos) << run.log();
   uint32_t fill = 0;
-  ASSERT_TRUE(XServer::WaitUntil([&] { return (fill = PanelFill()) != 0 && Ink(kEmptyPanel, fill) == 0; }, 10000))
+  ASSERT_TRUE(XServer::WaitUntil([&] { return (fill = PanelFill()) != 0 && Ink(kEmptyPanel, fill) == 0; }, 60000))
       << "the level-up menu's panel is not shown";
-  EXPECT_TRUE(XServer::WaitUntil([&] { return Ink(kLevelInfo, fill) > 50; }, 10000))
+  EXPECT_TRUE(XServer::WaitUntil([&] { return Ink(kLevelInfo, fill) > 50; }, 60000))
       << "the X server shows no level-up text";
 
   // Cancel gives back level 1 and its hit points, and the record screen.
@@ -152,13 +152,13 @@ TEST_F(RecordLevelUpTest, AFighterLevelsUpOnTheRecordScreenAndACancelKeepsTheRol
   ASSERT_TRUE(ClickOn(kCancel));
   ASSERT_TRUE(run.WaitForLogAfter(from, "levelup walk: menu false record true step 28 level 1/0/0 xp 2000 hp 24/24 "
                                         "thac0 20 button true",
-                                  10000))
+                                  60000))
       << run.log();
 
   // Entering again rolls nothing new.
   from = run.log().size();
   ASSERT_TRUE(ClickOn(kLevelUpButton));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "levelup walk: menu true record false step 28 level 2/0/0", 10000))
+  ASSERT_TRUE(run.WaitForLogAfter(from, "levelup walk: menu true record false step 28 level 2/0/0", 60000))
       << run.log();
   EXPECT_EQ(LastNumber(run.log(), "step 28 level 2/0/0", " hp "), hp) << run.log();
 
@@ -167,7 +167,7 @@ TEST_F(RecordLevelUpTest, AFighterLevelsUpOnTheRecordScreenAndACancelKeepsTheRol
   ASSERT_TRUE(ClickOn(kDone));
   const std::string committed = "levelup walk: menu false record true step 28 level 2/0/0 xp 2000 hp " +
                                 std::to_string(hp) + "/" + std::to_string(hp) + " thac0 19 button false";
-  ASSERT_TRUE(run.WaitForLogAfter(from, committed, 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, committed, 60000)) << run.log();
   EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
   EXPECT_EQ(run.log().find("ERROR"), std::string::npos) << run.log();
 }

@@ -54,7 +54,7 @@ constexpr Point BarButton(int i) { return {4 + 56 * i + 24, 712 + 24}; }
 class RoadProgram : public ::testing::Test {
  protected:
   // Reads what the program wrote meanwhile into the log.
-  void Pump() { run.WaitForLogAfter(run.log().size(), "\x7f", 50); }
+  void Pump() { run.ReadFor(50); }
   // The last "road: KIND ..." line after `from`, "" when none.
   std::string Last(const std::string& kind, size_t from = 0) const {
     const std::string log = run.log();
@@ -82,7 +82,7 @@ class RoadProgram : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      if (SeenAfter(from, kind, texts, 6000)) return true;
+      if (SeenAfter(from, kind, texts, 20000)) return true;
     }
     return false;
   }
@@ -90,7 +90,7 @@ class RoadProgram : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       const size_t from = run.log().size();
       if (!x.KeyDown(window, key) || !x.KeyUp(window, key)) return false;
-      if (SeenAfter(from, kind, texts, 6000)) return true;
+      if (SeenAfter(from, kind, texts, 20000)) return true;
     }
     return false;
   }
@@ -101,7 +101,7 @@ class RoadProgram : public ::testing::Test {
           ScreenPicture shown;
           return x.Capture(window, shown) && shown.width == 1024 && shown.At(p.x, p.y) == kPanel;
         },
-        5000);
+        60000);
   }
   // Pixels of an inventory slot (40 x 40 around its centre) that show
   // neither the slot's fill (read at its corner) nor the panel's: its
@@ -161,7 +161,7 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   ASSERT_TRUE(run.Start(o));
   window = x.FindWindow("Vortan - ", 90000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: road: menus START\n", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: road: menus START\n", 120000)) << run.log();
   EXPECT_TRUE(ShowsPanel(kStartProbe));
 
   // New game: a fighter through the generation's steps.
@@ -206,7 +206,7 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   // Accept, the difficulty, and the world: the action bar over the area.
   ASSERT_TRUE(ClickUntil(kAccept, "menus", {"CHARGEN_DIFFICULTY"})) << run.log();
   ASSERT_TRUE(ClickUntil(Row(3), "menus", {"WORLD_ACTIONBAR"})) << run.log();
-  ASSERT_TRUE(SeenAfter(0, "leader", {"party 1 leader 'Roadie' hp ", " at AR0100 ("}, 10000)) << run.log();
+  ASSERT_TRUE(SeenAfter(0, "leader", {"party 1 leader 'Roadie' hp ", " at AR0100 ("}, 60000)) << run.log();
   EXPECT_EQ(Last("menus").find("CHARGEN"), std::string::npos) << Last("menus");
   EXPECT_FALSE(ShowsPanel(kSubMenuProbe)) << "a generation menu is still shown";
 
@@ -221,25 +221,25 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
         const Point now = LeaderAt();
         return now.x != start.x || now.y != start.y;
       },
-      15000))
+      60000))
       << run.log();
   // The area is drawn: its tiles and creatures cover the screen above the
   // bar.
-  EXPECT_TRUE(XServer::WaitUntil([&] { return AreaPixels() > 2000; }, 10000)) << AreaPixels();
-  ASSERT_TRUE(SeenAfter(0, "orla", {" "}, 5000)) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return AreaPixels() > 2000; }, 60000)) << AreaPixels();
+  ASSERT_TRUE(SeenAfter(0, "orla", {" "}, 60000)) << run.log();
 
   // Talk: a click on the smith; the leader goes to her, her line shows in
   // the dialog panel, and the first reply ends the talk.
   const Point orla = Orla();
   ASSERT_TRUE(ClickUntil({orla.x, orla.y - 4}, "menus", {"WORLD_DIALOG"})) << run.log();
   EXPECT_TRUE(ShowsPanel({222, 443}));
-  EXPECT_TRUE(run.WaitForLog("Dialog line: Orla the Smith: Well met, traveller.", 5000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog line: Orla the Smith: Well met, traveller.", 60000)) << run.log();
   const std::string log = run.log();
   const size_t talks = log.find(" talks to ", log.find("Dialog VNTALK starts: "));
   ASSERT_NE(talks, std::string::npos) << log;
   const std::string smith = log.substr(talks + 10, log.find('\n', talks) - talks - 10);
   ASSERT_TRUE(ClickUntil(kDialogReply1, "menus", {"WORLD_ACTIONBAR"})) << run.log();
-  EXPECT_TRUE(run.WaitForLog("Dialog VNTALK ends", 5000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog VNTALK ends", 60000)) << run.log();
   EXPECT_FALSE(ShowsPanel({222, 443})) << "the dialog panel is still shown";
 
   // The inventory by its key: the fighter's weapon in weapon slot 1, an
@@ -248,16 +248,16 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   // slot and arrive in the next.
   ASSERT_TRUE(KeyUntil("i", "menus", {"INVENTORY"})) << run.log();
   EXPECT_TRUE(ShowsPanel(kInventoryProbe));
-  ASSERT_TRUE(SeenAfter(0, "items", {"w1 DEMOICON w2  pack ,,,,,,,"}, 5000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon1) > 400 && IconPixels(kPack30) == 0; }, 5000));
+  ASSERT_TRUE(SeenAfter(0, "items", {"w1 DEMOICON w2  pack ,,,,,,,"}, 60000)) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon1) > 400 && IconPixels(kPack30) == 0; }, 60000));
   from = run.log().size();
   ASSERT_TRUE(x.Drag(window, kWeapon1.x, kWeapon1.y, kPack30.x, kPack30.y));
-  ASSERT_TRUE(SeenAfter(from, "items", {"w1  w2  pack DEMOICON,"}, 10000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon1) == 0 && IconPixels(kPack30) > 400; }, 5000));
+  ASSERT_TRUE(SeenAfter(from, "items", {"w1  w2  pack DEMOICON,"}, 60000)) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon1) == 0 && IconPixels(kPack30) > 400; }, 60000));
   from = run.log().size();
   ASSERT_TRUE(x.Drag(window, kPack30.x, kPack30.y, kWeapon2.x, kWeapon2.y));
-  ASSERT_TRUE(SeenAfter(from, "items", {"w1  w2 DEMOICON pack ,,,,,,,"}, 10000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon2) > 400 && IconPixels(kPack30) == 0; }, 5000));
+  ASSERT_TRUE(SeenAfter(from, "items", {"w1  w2 DEMOICON pack ,,,,,,,"}, 60000)) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon2) > 400 && IconPixels(kPack30) == 0; }, 60000));
   // Back to the world: its weapon is the fighter's selected one again.
   ASSERT_TRUE(KeyUntil("Escape", "menus", {"WORLD_ACTIONBAR"})) << run.log();
   EXPECT_FALSE(ShowsPanel(kInventoryProbe));
@@ -285,10 +285,10 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   ASSERT_TRUE(ClickUntil(kEscLoad, "menus", {"LOAD"})) << run.log();
   from = run.log().size();
   ASSERT_TRUE(ClickUntil(kLoadRow1, "menus", {"WORLD_ACTIONBAR"})) << run.log();
-  EXPECT_TRUE(SeenAfter(from, "leader", {"party 1 leader 'Roadie' hp ", " at AR0100 ("}, 10000)) << run.log();
+  EXPECT_TRUE(SeenAfter(from, "leader", {"party 1 leader 'Roadie' hp ", " at AR0100 ("}, 60000)) << run.log();
   // The loaded fighter holds the weapon where the inventory put it.
   ASSERT_TRUE(KeyUntil("i", "menus", {"INVENTORY"})) << run.log();
-  EXPECT_TRUE(SeenAfter(from, "items", {"w1  w2 DEMOICON pack ,,,,,,,"}, 5000)) << run.log();
+  EXPECT_TRUE(SeenAfter(from, "items", {"w1  w2 DEMOICON pack ,,,,,,,"}, 60000)) << run.log();
   ASSERT_TRUE(KeyUntil("Escape", "menus", {"WORLD_ACTIONBAR"})) << run.log();
 
   // Fight (last: a fight in progress refuses a save): the bar's current
@@ -306,12 +306,14 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
 
   ASSERT_TRUE(ClickUntil(kWorldOptions, "menus", {"ESC_MENU"})) << run.log();
   ASSERT_TRUE(ClickUntil(kEscQuit, "menus", {"START"})) << run.log();
+  // The click is given again while the program's output stays open (a
+  // click the start menu took before its buttons were live is lost).
   bool ended = false;
   for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
     ASSERT_TRUE(x.Click(window, kStartQuit.x, kStartQuit.y));
-    ended = run.Wait(10000);
+    ended = !run.ReadFor(20000);
   }
-  ASSERT_TRUE(ended) << run.log();
+  ASSERT_TRUE(ended && run.Wait(60000)) << "the start menu's Quit clicked:\n" << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
 }
 

@@ -11,6 +11,7 @@
 
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
+#include "support/Progress.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
@@ -258,12 +259,13 @@ TEST_F(SandboxProgramTest, TwoCopiesNeverMixTheOptionsFile) {
       rounds.push_back(std::move(round));
     }
     // Reads the files while the programs write them.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {
+    ProgressDeadline deadline(120000);
+    for (bool running = true; running && !deadline.Passed();) {
       running = false;
       for (auto& round : rounds) {
         for (ProgramRun* run : {&round->a, &round->b}) {
-          if (!run->WaitForLog("LPRINT: quitting", 1)) running = true;
+          run->ReadFor(1);
+          if (run->log().find("LPRINT: quitting") == std::string::npos) running = true;
         }
         ASSERT_TRUE(whole(round->folder / "Vortan.lua", nullptr)) << "a mixed or cut file was seen";
       }

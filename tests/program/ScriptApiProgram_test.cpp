@@ -76,16 +76,16 @@ TEST(ScriptApiProgram, ScriptsDriveTheMenusThroughTheApiAndTheOptionOutlivesTheR
   {
     ProgramRun run;
     ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-    const unsigned long window = x.FindWindow("ApiRun - ", 60000);
+    const unsigned long window = x.FindWindow("ApiRun - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: ready", 30000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: ready", 120000)) << run.log();
     // The second menu's green fill lies at the top left, away from the
     // centred start menu: not there before the fade.
     ScreenPicture before;
     ASSERT_TRUE(x.Capture(window, before));
     EXPECT_NE(before.At(100, 150) & 0xFFFFFF, 0x00FF00u);
-    ASSERT_TRUE(run.WaitForLog("LPRINT: clicked 1 name hero", 30000)) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: faded to START_MORE", 30000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: clicked 1 name hero", 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: faded to START_MORE", 60000)) << run.log();
     ScreenPicture after;
     ASSERT_TRUE(x.Capture(window, after));
     EXPECT_EQ(after.At(100, 150) & 0xFFFFFF, 0x00FF00u);
@@ -98,8 +98,8 @@ TEST(ScriptApiProgram, ScriptsDriveTheMenusThroughTheApiAndTheOptionOutlivesTheR
     ScreenPicture shot;
     ASSERT_TRUE(ReadPng(shots[0], shot)) << shots[0];
     EXPECT_EQ(shot.At(100, 150) & 0xFFFFFF, 0x00FF00u);
-    ASSERT_TRUE(run.WaitForLog("LPRINT: closed", 30000)) << run.log();
-    ASSERT_TRUE(run.Wait(30000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: closed", 60000)) << run.log();
+    ASSERT_TRUE(run.Wait(60000)) << run.log();
     EXPECT_EQ(run.termSignal(), 0) << run.log();
     EXPECT_EQ(run.exitCode(), 0) << run.log();
   }
@@ -107,9 +107,9 @@ TEST(ScriptApiProgram, ScriptsDriveTheMenusThroughTheApiAndTheOptionOutlivesTheR
   std::ofstream(install.str() + "/cucumber.lua", std::ios::trunc) << kReadBack;
   ProgramRun second;
   ASSERT_TRUE(second.Start(ProgramOnServer(x, install, home)));
-  ASSERT_TRUE(second.WaitForLog("LPRINT: hero=", 60000)) << second.log();
+  ASSERT_TRUE(second.WaitForLog("LPRINT: hero=", 120000)) << second.log();
   EXPECT_NE(second.log().find("LPRINT: hero=hero"), std::string::npos) << second.log();
-  ASSERT_TRUE(second.Wait(30000)) << second.log();
+  ASSERT_TRUE(second.Wait(60000)) << second.log();
   EXPECT_EQ(second.exitCode(), 0) << second.log();
 }
 

@@ -156,11 +156,11 @@ TEST(ScriptsProgram, TheScriptsSceneLogsPassesResponsesAndStatuses) {
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(DemoRun(demo, home.str(), demo + "/scenes/scripts")));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: scripts scene: true", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: scripts scene: true", 120000)) << run.log();
   // The area's creation response while paused, then the door's answer to
   // its timer once the clock runs (the trigger comes at tick 60).
-  ASSERT_TRUE(run.WaitForLog("(area runner), slot 6 block 2 response ", 20000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("(Door1), slot 6 block 2 response ", 30000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("(area runner), slot 6 block 2 response ", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("(Door1), slot 6 block 2 response ", 60000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("Script pass: object "), std::string::npos) << log;
   EXPECT_NE(log.find("(area runner), action 86 status 0xFFFF"), std::string::npos) << log;

@@ -52,23 +52,23 @@ TEST(SessionCommandLineProgram, HostAndConnectOnTheCommandLineMeetAndChat) {
   TempDir hostInstall, hostHome, clientInstall, clientHome;
   ProgramRun* host = group.StartWith(Machine(hostInstall, hostHome, "Hal", {"+host", "Demo", "+name", "Hal"}));
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 120000)) << host->log();
   ProgramRun* client = group.StartWith(
       Machine(clientInstall, clientHome, "Ann", {"+connect", "127.0.0.1:47630", "+name", "Ann"}));
   ASSERT_NE(client, nullptr);
-  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 60000))
+  ASSERT_TRUE(client->WaitForLog("connection screen: registered as Ann, player 2", 120000))
       << client->log() << "\n--- host\n" << host->log();
-  EXPECT_TRUE(client->WaitForLog("connection screen: connecting to 127.0.0.1:47630 from the command line", 1000));
+  EXPECT_TRUE(client->WaitForLog("connection screen: connecting to 127.0.0.1:47630 from the command line", 60000));
   // The address alone takes the session's usual port.
   TempDir thirdInstall, thirdHome;
   ProgramRun* third = group.StartWith(Machine(thirdInstall, thirdHome, "Bo", {"+connect", "127.0.0.1", "+name", "Bo"}));
   ASSERT_NE(third, nullptr);
-  ASSERT_TRUE(third->WaitForLog("connection screen: registered as Bo, player 3", 60000))
+  ASSERT_TRUE(third->WaitForLog("connection screen: registered as Bo, player 3", 120000))
       << third->log() << "\n--- host\n" << host->log();
-  EXPECT_TRUE(host->WaitForLog("Session players: Hal, Ann, Bo", 30000)) << host->log();
-  EXPECT_TRUE(client->WaitForLog("Session players: Hal, Ann, Bo", 30000)) << client->log();
-  EXPECT_TRUE(host->WaitForLog("Chat line: Ann: hello from Ann", 30000)) << host->log();
-  EXPECT_TRUE(client->WaitForLog("Chat line: Hal: hello from Hal", 30000)) << client->log();
+  EXPECT_TRUE(host->WaitForLog("Session players: Hal, Ann, Bo", 60000)) << host->log();
+  EXPECT_TRUE(client->WaitForLog("Session players: Hal, Ann, Bo", 60000)) << client->log();
+  EXPECT_TRUE(host->WaitForLog("Chat line: Ann: hello from Ann", 60000)) << host->log();
+  EXPECT_TRUE(client->WaitForLog("Chat line: Hal: hello from Hal", 60000)) << client->log();
   EXPECT_EQ(LastPlayers(host->log()), LastPlayers(client->log()));
   EXPECT_EQ(host->log().find("no TCP/IP provider"), std::string::npos) << host->log();
   EXPECT_EQ(client->log().find("the join failed"), std::string::npos) << client->log();

@@ -89,13 +89,13 @@ TEST(SessionCountdownProgram, AStoppedClientIsCountedDownOnTheHostsScreenAndDrop
   // the digits change as the countdown goes down.
   ProgressPicture first, later;
   ASSERT_TRUE(XServer::WaitUntil([&] { return first.Take(screens[0], window) && first.BarFilled() &&
-                                              first.CountdownInk().first > 40; }, 10000))
+                                              first.CountdownInk().first > 40; }, 60000))
       << std::hex << first.AtVirtual(512, 384) << std::dec << " ink " << first.CountdownInk().first << "\n"
       << m.Logs();
   ASSERT_TRUE(XServer::WaitUntil([&] { return later.Take(screens[0], window) && later.BarFilled() &&
                                               later.CountdownInk().first > 40 &&
                                               later.CountdownInk().second != first.CountdownInk().second; },
-                                 10000))
+                                 60000))
       << m.Logs();
 
   // At the time-out the host drops the client and finishes its transition.
@@ -117,7 +117,7 @@ TEST(SessionCountdownProgram, AStoppedClientIsCountedDownOnTheHostsScreenAndDrop
   // The client goes on where it stopped and ends as asked.
   m.client().Signal(SIGCONT);
   m.client().Signal(SIGTERM);
-  EXPECT_TRUE(m.client().Wait(30000)) << m.Logs();
+  EXPECT_TRUE(m.client().Wait(60000)) << m.Logs();
 }
 
 // The demo's scene "transition" as run.sh plays it (the scene's own program
@@ -139,16 +139,16 @@ TEST(SessionCountdownProgram, TheDemoSceneShowsTheHostsCountdownOnTheClientsScre
   ASSERT_NE(window, 0ul) << runs[1]->log();
   ProgressPicture first, later;
   ASSERT_TRUE(XServer::WaitUntil([&] { return first.Take(screens[1], window) && first.BarFilled() &&
-                                              first.CountdownInk().first > 40; }, 8000))
+                                              first.CountdownInk().first > 40; }, 60000))
       << std::hex << first.AtVirtual(512, 384) << std::dec << " ink " << first.CountdownInk().first << "\n"
       << host.log() << "\n--- client\n" << runs[1]->log();
   ASSERT_TRUE(XServer::WaitUntil([&] { return later.Take(screens[1], window) && later.BarFilled() &&
                                               later.CountdownInk().first > 40 &&
                                               later.CountdownInk().second != first.CountdownInk().second; },
-                                 6000))
+                                 60000))
       << host.log();
   // The client arrived before the time-out: nobody was dropped.
-  ASSERT_TRUE(host.WaitForLog("transition scene: host moved its member to VNTRVB", 30000)) << host.log();
+  ASSERT_TRUE(host.WaitForLog("transition scene: host moved its member to VNTRVB", 60000)) << host.log();
   EXPECT_NE(host.log().find("Session: countdown 25"), std::string::npos) << host.log();
   EXPECT_EQ(host.log().find("dropped"), std::string::npos) << host.log();
   for (ProgramRun* r : runs) r->Signal(SIGKILL);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "LobbyWindows.h"
 #include "ScriptedRun.h"
@@ -24,6 +23,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Reads the client's log until `seconds` of the wall clock after `from`:
+// true when it has not given the host up by then. The client's own rule
+// counts 15 s of its clock, so this window is the wall clock's, not a
+// wait that a loaded machine stretches.
+bool QuietUntil(ProgramRun& client, Clock::time_point from, double seconds) {
+  const auto given = [&] { return client.log().find("no word from the host") != std::string::npos; };
+  client.WaitUntil([&] { return given() || SecondsSince(from) >= seconds; }, 60000,
+                   "the end of the window after the host's end");
+  return !given();
+}
 
 using namespace lobbywindows;
 
@@ -100,8 +110,8 @@ void SessionKickProgram::JoinInTheLobby() {
   ASSERT_NO_FATAL_FAILURE(Start(LobbyScene("host"), LobbyScene("client"), 240000,
                                 {"--set", "Game Options", "Over Confirm Everything", "1"}));
   ASSERT_NO_FATAL_FAILURE(HostAndJoin("kick"));
-  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: players Hal, Ann", 30000)) << logs();
-  ASSERT_TRUE(client->WaitForLog("LPRINT: kick client: players Hal, Ann", 30000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: players Hal, Ann", 60000)) << logs();
+  ASSERT_TRUE(client->WaitForLog("LPRINT: kick client: players Hal, Ann", 60000)) << logs();
 }
 
 void SessionKickProgram::ExpectTheMessageOnTheClient(Clock::time_point from, double within) {
@@ -111,12 +121,12 @@ void SessionKickProgram::ExpectTheMessageOnTheClient(Clock::time_point from, dou
       << SecondsSince(from) << " s\n" << logs();
   ScreenPicture shown;
   EXPECT_TRUE(XServer::WaitUntil([&] { return clientScreen.Capture(clientWindow, shown) && ConnectionWithMessageShown(shown); },
-                                 10000))
+                                 60000))
       << "ink " << Ink(shown, kPopupX + 10, kPopupY + 10, 380, 90) << "\n" << logs();
   std::printf("the message on the client's window %.1f s on\n", SecondsSince(from));
   // It stays until the player dismisses it: the screen's own dialogs come
   // after it.
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  client->ReadFor(4000);
   EXPECT_TRUE(clientScreen.Capture(clientWindow, shown) && ConnectionWithMessageShown(shown))
       << "ink " << Ink(shown, kPopupX + 10, kPopupY + 10, 380, 90) << "\n" << logs();
 }
@@ -130,9 +140,9 @@ TEST_F(SessionKickProgram, AKickedClientShowsTheConnectionScreenWithTheMessageAn
   ASSERT_NO_FATAL_FAILURE(JoinInTheLobby());
   ScreenPicture before;
   ASSERT_TRUE(XServer::WaitUntil([&] { return hostScreen.Capture(hostWindow, before) && LobbyShown(before) &&
-                                              RowInk(before, 2) > 30; }, 20000))
+                                              RowInk(before, 2) > 30; }, 60000))
       << logs();
-  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: may kick row 2", 20000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: may kick row 2", 60000)) << logs();
   ASSERT_TRUE(ClickUntil(hostScreen, hostWindow, kLobbyX + 170, RowY(2), *host, "LPRINT: kick host: confirm 0xF00397"))
       << logs();
   // Only the confirmation kicks.
@@ -143,10 +153,10 @@ TEST_F(SessionKickProgram, AKickedClientShowsTheConnectionScreenWithTheMessageAn
   EXPECT_NE(client->log().find("session closed under the game: back to the connection screen"), std::string::npos)
       << logs();
   // The host stays in its lobby, alone.
-  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: row 2 empty, row 1 Hal", 20000)) << logs();
+  ASSERT_TRUE(host->WaitForLog("LPRINT: kick host: row 2 empty, row 1 Hal", 60000)) << logs();
   ScreenPicture after;
   EXPECT_TRUE(XServer::WaitUntil([&] { return hostScreen.Capture(hostWindow, after) && LobbyShown(after) &&
-                                              RowInk(after, 1) > 30 && RowInk(after, 2) == 0; }, 10000))
+                                              RowInk(after, 1) > 30 && RowInk(after, 2) == 0; }, 60000))
       << logs();
   EXPECT_EQ(host->log().find("no word from"), std::string::npos) << logs();
   EXPECT_FALSE(net.WatchdogFired());
@@ -163,10 +173,10 @@ TEST_F(SessionKickProgram, AKilledHostLeavesTheLobbysClientOnTheConnectionScreen
   ASSERT_NO_FATAL_FAILURE(JoinInTheLobby());
   host->Signal(SIGKILL);
   const auto killed = Clock::now();
-  ASSERT_TRUE(host->Wait(10000));
+  ASSERT_TRUE(host->Wait(60000));
   // Ten seconds on (at most five of them the host's last keep-alive
   // before), the lobby is still there.
-  EXPECT_FALSE(client->WaitForLog("no word from the host", 9000)) << logs();
+  EXPECT_TRUE(QuietUntil(*client, killed, 9)) << logs();
   ScreenPicture still;
   EXPECT_TRUE(clientScreen.Capture(clientWindow, still) && LobbyShown(still)) << logs();
   // The transport would give the host up only later (at 25 s).
@@ -217,8 +227,8 @@ TEST(SessionKillProgram, AKilledHostLeavesTheWorldsClientOnTheConnectionScreenAf
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client in the world", 60000)) << m.Logs();
   m.host().Signal(SIGKILL);
   const auto killed = Clock::now();
-  ASSERT_TRUE(m.host().Wait(10000));
-  EXPECT_FALSE(m.client().WaitForLog("no word from the host", 9000)) << m.Logs();
+  ASSERT_TRUE(m.host().Wait(60000));
+  EXPECT_TRUE(QuietUntil(m.client(), killed, 9)) << m.Logs();
   ScreenPicture still;
   EXPECT_TRUE(screens[1].Capture(window, still) && !ConnectionWithMessageShown(still)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog(std::string("LPRINT: kick client: connection screen, popup 0xF004A2 \"") + kLostText,
@@ -227,7 +237,7 @@ TEST(SessionKillProgram, AKilledHostLeavesTheWorldsClientOnTheConnectionScreenAf
   const double waited = SecondsSince(killed);
   ScreenPicture shown;
   EXPECT_TRUE(XServer::WaitUntil([&] { return screens[1].Capture(window, shown) && ConnectionWithMessageShown(shown); },
-                                 10000))
+                                 60000))
       << "ink " << Ink(shown, kPopupX + 10, kPopupY + 10, 380, 90) << "\n" << m.Logs();
   const std::string log = m.client().log();
   ASSERT_NE(log.find("no word from the host for "), std::string::npos) << m.Logs();

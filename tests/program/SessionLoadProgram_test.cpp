@@ -1,6 +1,7 @@
 // Whole program, six machines in one session over lossy, delayed links: every player's member walks, sets globals and chats while the host moves the party between areas; the report gives the message rate and latencies, and every sync point finds the same replicated state on all six.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
 #include "support/ProgramRun.h"
+#include "support/Progress.h"
 #include "support/TempDir.h"
 #include "support/XScreen.h"
 
@@ -183,11 +185,18 @@ std::vector<std::pair<std::string, std::string>> SyncDigests(const std::string& 
 // program whose output nobody reads blocks once its pipe is full, and its
 // session partners then lose it.
 bool WaitReadingAll(ProgramRun* const* run, int count, int k, const std::string& text, int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 20 * count) {
-    for (int i = 0; i < count; ++i)
-      if (run[i] != nullptr && run[i]->WaitForLog(i == k ? text : std::string("\x01"), 20) && i == k) return true;
-  }
-  return run[k]->WaitForLog(text, 0);
+  std::string why;
+  if (WaitUntilProgress([&] { return run[k]->log().find(text) != std::string::npos; }, timeoutMs,
+                        [&](int ms) {
+                          bool open = false;
+                          for (int i = 0; i < count; ++i)
+                            if (run[i] != nullptr) open = run[i]->ReadFor(std::max(1, ms / count)) || open;
+                          if (!open) usleep(static_cast<useconds_t>(ms) * 1000);
+                        },
+                        &why))
+    return true;
+  std::fprintf(stderr, "wait for \"%s\" of machine %d gave up: %s\n", text.c_str(), k, why.c_str());
+  return false;
 }
 
 // The run's length: VORTAN_LOAD_SECONDS (CI sets 90, scripts/session_load.sh
@@ -238,11 +247,11 @@ TEST(SessionLoadProgram, SixMachinesOverLossyLinksAgreeAtEverySyncPoint) {
   ASSERT_TRUE(WaitReadingAll(run, kMachines, 0, "LPRINT: load start", 60000)) << logs();
   ASSERT_TRUE(WaitReadingAll(run, kMachines, 0, "LPRINT: load done", (seconds + 120) * 1000)) << logs();
   for (int k = 1; k < kMachines; ++k)
-    ASSERT_TRUE(WaitReadingAll(run, kMachines, k, "LPRINT: client done", 30000)) << logs();
+    ASSERT_TRUE(WaitReadingAll(run, kMachines, k, "LPRINT: client done", 60000)) << logs();
   std::vector<std::string> text;
   for (int k = 0; k < kMachines; ++k) {
     run[k]->Signal(SIGKILL);
-    run[k]->Wait(10000);
+    run[k]->Wait(60000);
     text.push_back(run[k]->log());
   }
 

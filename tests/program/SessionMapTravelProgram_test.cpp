@@ -54,7 +54,7 @@ TEST(SessionMapTravelProgram, AClientsChosenMapTravelTakesBothMachinesToTheNewAr
   TwoMachines m;
   ASSERT_NO_FATAL_FAILURE(m.Start([](const std::string& role) { return Scene(role); }));
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client arrived", 120000)) << m.Logs();
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host arrived", 30000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host arrived", 60000)) << m.Logs();
   const std::string h = m.host().log(), c = m.client().log();
   EXPECT_NE(c.find("LPRINT: client asks true"), std::string::npos) << m.Logs();
   // The host opened the map for travel on both machines, naming the client

@@ -103,10 +103,10 @@ TEST(SessionPauseDialogProgram, TheClientsPauseKeyWaitsForTheHostAndWithoutThePe
   const size_t asked = m.client().log().size();
   ASSERT_TRUE(screens[1].KeyDown(client, "space"));
   ASSERT_TRUE(screens[1].KeyUp(client, "space"));
-  ASSERT_TRUE(m.client().WaitForLogAfter(asked, "Pause: the host is asked to pause", 5000)) << m.Logs();
-  ASSERT_TRUE(m.host().WaitForLog("pause request from player 2 to pause: taken", 30000)) << m.Logs();
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host paused true", 10000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client paused true", 10000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLogAfter(asked, "Pause: the host is asked to pause", 60000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("pause request from player 2 to pause: taken", 60000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host paused true", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client paused true", 60000)) << m.Logs();
   {
     const std::string c = m.client().log();
     const size_t request = c.find("Pause: the host is asked to pause", asked);
@@ -117,7 +117,7 @@ TEST(SessionPauseDialogProgram, TheClientsPauseKeyWaitsForTheHostAndWithoutThePe
     for (const Mark& w : waiting) EXPECT_FALSE(w.paused) << c.substr(request, answer - request);
     EXPECT_GT(waiting.back().ticks, waiting.front().ticks) << "the client's clock ran while it waited";
     // From the host's word on, the client's clock stands.
-    ASSERT_TRUE(m.client().WaitForLogAfter(answer, "LPRINT: client clock true", 10000)) << m.Logs();
+    ASSERT_TRUE(m.client().WaitForLogAfter(answer, "LPRINT: client clock true", 60000)) << m.Logs();
     const std::string after = m.client().log();
     const std::vector<Mark> held = Marks(after, "client", answer, after.find("LPRINT: client clock true", answer) + 1);
     ASSERT_FALSE(held.empty());
@@ -130,26 +130,26 @@ TEST(SessionPauseDialogProgram, TheClientsPauseKeyWaitsForTheHostAndWithoutThePe
 
   // The host resumes and takes the permission; the client's key then only
   // shows the refusal, in red, and asks nothing.
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host locks the pause", 30000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client may pause false", 30000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client paused false", 10000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host locks the pause", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client may pause false", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client paused false", 60000)) << m.Logs();
   ScreenPicture before, after;
   ASSERT_TRUE(screens[1].Capture(client, before));
   const size_t hostMark = m.host().log().size(), clientMark = m.client().log().size();
   ASSERT_TRUE(screens[1].KeyDown(client, "space"));
   ASSERT_TRUE(screens[1].KeyUp(client, "space"));
-  ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "You may not pause now.", 10000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "You may not pause now.", 60000)) << m.Logs();
   // The client's window shows one red line more in its message box.
   const int inkBefore = BoxRedInk(before);
   EXPECT_TRUE(XServer::WaitUntil([&] { return screens[1].Capture(client, after) && BoxRedInk(after) > inkBefore + 80; },
-                                 10000))
+                                 60000))
       << inkBefore << " -> " << BoxRedInk(after);
   // Twenty frames on, nothing has paused anywhere.
   const size_t refused = m.client().log().find("You may not pause now.", clientMark);
-  ASSERT_TRUE(m.client().WaitForLogAfter(refused, "LPRINT: client clock false", 10000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLogAfter(refused, "LPRINT: client clock false", 60000)) << m.Logs();
   const size_t next = m.client().log().find("LPRINT: client clock false", refused);
-  ASSERT_TRUE(m.client().WaitForLogAfter(next + 1, "LPRINT: client clock false", 10000)) << m.Logs();
-  m.host().WaitForLogAfter(m.host().log().size(), "LPRINT: host clock", 5000);
+  ASSERT_TRUE(m.client().WaitForLogAfter(next + 1, "LPRINT: client clock false", 60000)) << m.Logs();
+  m.host().WaitForLogAfter(m.host().log().size(), "LPRINT: host clock", 60000);
   const std::string h = m.host().log(), c = m.client().log();
   EXPECT_EQ(c.find("Pause: the host is asked", clientMark), std::string::npos) << c.substr(clientMark);
   EXPECT_EQ(h.find("pause request from player 2", hostMark), std::string::npos) << h.substr(hostMark);
@@ -215,20 +215,20 @@ TEST(SessionPauseDialogProgram, TheHostsDialogShowsOnBothWindowsAndOnlyTheHostsC
           const int n = CountNear(p, kPanel, kPanelLeft, kPanelTop, kPanelLeft + 600, kPanelTop + 330, 3);
           return shown ? n > 60000 : n < 1000;
         },
-        10000);
+        60000);
   };
   // The host's NPC talks to the host's member: the host controls the
   // dialog, the client watches it; both panels show her first line and
   // its two replies.
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host talks true", 90000)) << m.Logs();
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host panel true control true", 30000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client panel true control false", 30000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host panel true control true", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client panel true control false", 60000)) << m.Logs();
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "host" : "client");
     const std::string role = i == 0 ? "host" : "client";
     // The panel's text (its print ends with the colour's close and "]").
-    ASSERT_TRUE(runs[i]->WaitForLog("Well met, traveller. The forge is cold today.^-]", 10000)) << m.Logs();
-    ASSERT_TRUE(runs[i]->WaitForLog("LPRINT: " + role + " choices [0|", 10000)) << m.Logs();
+    ASSERT_TRUE(runs[i]->WaitForLog("Well met, traveller. The forge is cold today.^-]", 60000)) << m.Logs();
+    ASSERT_TRUE(runs[i]->WaitForLog("LPRINT: " + role + " choices [0|", 60000)) << m.Logs();
     const std::vector<std::string> choices = LinesWith(runs[i]->log(), "LPRINT: " + role + " choices [0|");
     EXPECT_NE(choices.back().find("Tell me of the forge."), std::string::npos) << m.Logs();
     EXPECT_TRUE(panelShown(i, true)) << m.Logs();
@@ -237,9 +237,11 @@ TEST(SessionPauseDialogProgram, TheHostsDialogShowsOnBothWindowsAndOnlyTheHostsC
   // The client's click on "Tell me of the forge." steps nothing anywhere.
   const size_t hostMark = m.host().log().size(), clientMark = m.client().log().size();
   ASSERT_TRUE(screens[1].Click(windows[1], kReplyX, ReplyY(2)));
-  ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "Dialog reply 1 clicked on a watching machine: not taken", 10000))
+  ASSERT_TRUE(m.client().WaitForLogAfter(clientMark, "Dialog reply 1 clicked on a watching machine: not taken", 60000))
       << m.Logs();
-  m.client().WaitForLogAfter(m.client().log().size(), "\x7f", 2000);
+  // Two seconds of the programs' progress in which neither steps on.
+  m.client().ReadFor(2000);
+  m.host().ReadFor(100);
   EXPECT_EQ(m.host().log().find("It burns again", hostMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.client().log().find("It burns again", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.host().log().find("Dialog reply", hostMark), std::string::npos) << m.Logs();
@@ -248,8 +250,8 @@ TEST(SessionPauseDialogProgram, TheHostsDialogShowsOnBothWindowsAndOnlyTheHostsC
   ASSERT_TRUE(screens[0].Click(windows[0], kReplyX, ReplyY(2)));
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "host" : "client");
-    ASSERT_TRUE(runs[i]->WaitForLog("It burns again when the ore comes.^-]", 20000)) << m.Logs();
-    ASSERT_TRUE(runs[i]->WaitForLog("Show me where it stands.", 10000)) << m.Logs();
+    ASSERT_TRUE(runs[i]->WaitForLog("It burns again when the ore comes.^-]", 60000)) << m.Logs();
+    ASSERT_TRUE(runs[i]->WaitForLog("Show me where it stands.", 60000)) << m.Logs();
   }
   // Its one reply, the host's click, ends the dialog on both.
   const size_t marks[2] = {m.host().log().size(), m.client().log().size()};
@@ -257,7 +259,7 @@ TEST(SessionPauseDialogProgram, TheHostsDialogShowsOnBothWindowsAndOnlyTheHostsC
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "host" : "client");
     const std::string role = i == 0 ? "host" : "client";
-    ASSERT_TRUE(runs[i]->WaitForLogAfter(marks[i], "LPRINT: " + role + " panel false", 20000)) << m.Logs();
+    ASSERT_TRUE(runs[i]->WaitForLogAfter(marks[i], "LPRINT: " + role + " panel false", 60000)) << m.Logs();
     EXPECT_TRUE(panelShown(i, false)) << m.Logs();
   }
 }

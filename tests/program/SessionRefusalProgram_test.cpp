@@ -63,7 +63,7 @@ PopupPicture WaitForPopup(XServer& x, const std::string& name) {
         popup = x.Capture(window, shown) ? ReadPopup(shown) : PopupPicture();
         return popup.shown && popup.inkCount > 100;
       },
-      30000);
+      60000);
   return popup;
 }
 
@@ -75,15 +75,15 @@ TEST(SessionRefusalProgram, AClientWithAnotherFrameRateIsRefusedWithBothRates) {
   TempDir hostInstall, hostHome, clientInstall, clientHome;
   ProgramRun* host = group.StartWith(Machine(hostInstall, hostHome, "Hal", "30", {"+host", "Demo", "+name", "Hal"}));
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 120000)) << host->log();
   ProgramRun* client = group.StartWith(
       Machine(clientInstall, clientHome, "Ann", "60", {"+connect", "127.0.0.1:47630", "+name", "Ann"}));
   ASSERT_NE(client, nullptr);
-  EXPECT_TRUE(client->WaitForLog("refused by the host (reason 3): host 30, here 60", 60000))
+  EXPECT_TRUE(client->WaitForLog("refused by the host (reason 3): host 30, here 60", 120000))
       << client->log() << "\n--- host\n" << host->log();
   // The fixture's talk table has no text for the reason: the line is the
   // two values alone.
-  EXPECT_TRUE(client->WaitForLog("Connection refused (reason 3): host 30, here 60\n", 20000)) << client->log();
+  EXPECT_TRUE(client->WaitForLog("Connection refused (reason 3): host 30, here 60\n", 60000)) << client->log();
   EXPECT_EQ(client->log().find("reason 1"), std::string::npos) << client->log();  // the versions agree
   EXPECT_FALSE(group.WatchdogFired());
 }
@@ -105,7 +105,7 @@ TEST(SessionRefusalProgram, TheRefusalPopupShowsTheReasonsTextWithBothValues) {
   hostOptions.env.push_back({"DISPLAY", x.display()});
   ProgramRun* host = group.StartWith(hostOptions);
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
+  ASSERT_TRUE(host->WaitForLog("connection screen: hosting \"Demo\" as Hal, player 1", 120000)) << host->log();
 
   ProgramRunOptions rate = Machine(rateInstall, rateHome, "Ann", "60", {"+connect", "127.0.0.1:47630", "+name", "Ann"},
                                    withPopup);
@@ -120,7 +120,7 @@ TEST(SessionRefusalProgram, TheRefusalPopupShowsTheReasonsTextWithBothValues) {
   EXPECT_GT(ratePopup.inkCount, 100u);
   EXPECT_EQ(rateClient->log().find("no POPUP_INFO menu"), std::string::npos) << rateClient->log();
   rateClient->Signal(SIGTERM);
-  EXPECT_TRUE(rateClient->Wait(30000));
+  EXPECT_TRUE(rateClient->Wait(60000));
 
   ProgramRunOptions version = Machine(
       versionInstall, versionHome, "Bob", "30",

@@ -77,8 +77,8 @@ class SessionStoreTextProgram : public ::testing::Test {
     }
     ASSERT_TRUE(m.host().WaitForLog("LPRINT: host ready", 120000)) << m.Logs();
     ASSERT_TRUE(m.client().WaitForLog("LPRINT: client ready", 60000)) << m.Logs();
-    ASSERT_TRUE(m.client().WaitForLog("LPRINT: client menus: []", 30000)) << m.Logs();
-    ASSERT_TRUE(m.host().WaitForLog("LPRINT: host menus: []", 30000)) << m.Logs();
+    ASSERT_TRUE(m.client().WaitForLog("LPRINT: client menus: []", 60000)) << m.Logs();
+    ASSERT_TRUE(m.host().WaitForLog("LPRINT: host menus: []", 60000)) << m.Logs();
   }
   ProgramRun& Run(int i) { return i == 0 ? m.host() : m.client(); }
   void Command(const std::string& name) { std::ofstream(commands.str() + "/" + name) << name; }
@@ -93,7 +93,7 @@ class SessionStoreTextProgram : public ::testing::Test {
   bool MenusBecome(int i, const std::string& menus, int ms) {
     return XServer::WaitUntil(
         [&] {
-          Run(i).WaitForLogAfter(Run(i).log().size(), "\n", 50);
+          Run(i).ReadFor(50);
           return Last(i, "menus") == menus;
         },
         ms);
@@ -129,10 +129,12 @@ TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWith
   // no store anywhere.
   const size_t clientMark = m.client().log().size(), hostMark = m.host().log().size();
   Command("store");
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client asks for the store", 30000)) << m.Logs();
-  EXPECT_TRUE(m.client().WaitForLogAfter(clientMark, "You may not open a store now.", 10000)) << m.Logs();
-  EXPECT_TRUE(m.host().WaitForLogAfter(hostMark, "You may not open a store now.", 10000)) << m.Logs();
-  m.host().WaitForLogAfter(m.host().log().size(), "\n", 2000);
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client asks for the store", 60000)) << m.Logs();
+  EXPECT_TRUE(m.client().WaitForLogAfter(clientMark, "You may not open a store now.", 60000)) << m.Logs();
+  EXPECT_TRUE(m.host().WaitForLogAfter(hostMark, "You may not open a store now.", 60000)) << m.Logs();
+  // Two seconds of the programs' progress in which nothing more may come.
+  m.host().ReadFor(2000);
+  m.client().ReadFor(100);
   EXPECT_EQ(m.client().log().find("STORE_CHOOSER", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.host().log().find("STORE_CHOOSER", hostMark), std::string::npos) << m.Logs();
 
@@ -141,7 +143,7 @@ TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWith
   Command("grant");
   ASSERT_TRUE(XServer::WaitUntil(
       [&] {
-        m.client().WaitForLogAfter(m.client().log().size(), "\n", 50);
+        m.client().ReadFor(50);
         const std::string s = Last(1, "settings");
         const size_t players = s.find("players ");
         return players != std::string::npos && s.compare(players + 8 + 9, 1, "1") == 0;
@@ -150,8 +152,8 @@ TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWith
       << m.Logs();
   const size_t refusals = m.client().log().find("You may not open a store now.", clientMark);
   Command("store2");
-  ASSERT_TRUE(MenusBecome(1, "[STORE_CHOOSER]", 30000)) << m.Logs();
-  EXPECT_TRUE(MenusBecome(0, "[STORE_CHOOSER]", 10000)) << m.Logs();
+  ASSERT_TRUE(MenusBecome(1, "[STORE_CHOOSER]", 60000)) << m.Logs();
+  EXPECT_TRUE(MenusBecome(0, "[STORE_CHOOSER]", 60000)) << m.Logs();
   EXPECT_EQ(m.client().log().find("You may not open a store now.", refusals + 1), std::string::npos) << m.Logs();
   ScreenPicture shown;
   ASSERT_TRUE(XServer::WaitUntil(
@@ -161,16 +163,16 @@ TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWith
         return CountNear(shown, fill, kChooserPanel.left, kChooserPanel.top, kChooserPanel.right, kChooserPanel.bottom, 8) >
                1500;
       },
-      10000))
+      60000))
       << m.Logs();
-  EXPECT_TRUE(Shows(0, kChooserPanel, true, 10000)) << m.Logs();
+  EXPECT_TRUE(Shows(0, kChooserPanel, true, 60000)) << m.Logs();
   // The customer's Done leaves it on both machines.
   ASSERT_TRUE(screens[1].Click(windows[1], kStoreDoneX, kStoreDoneY));
-  EXPECT_TRUE(MenusBecome(1, "[]", 10000)) << m.Logs();
-  EXPECT_TRUE(MenusBecome(0, "[]", 10000)) << m.Logs();
+  EXPECT_TRUE(MenusBecome(1, "[]", 60000)) << m.Logs();
+  EXPECT_TRUE(MenusBecome(0, "[]", 60000)) << m.Logs();
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "host" : "client");
-    EXPECT_TRUE(Shows(i, kChooserPanel, false, 10000)) << m.Logs();
+    EXPECT_TRUE(Shows(i, kChooserPanel, false, 60000)) << m.Logs();
   }
 }
 
@@ -178,8 +180,8 @@ TEST_F(SessionStoreTextProgram, AClientWithoutTheStorePermissionIsRefusedAndWith
 // either window, and both machines' automation ticks stop once it is asked.
 TEST_F(SessionStoreTextProgram, TheTextScreenWaitsForEveryPlayersDone) {
   Command("text");
-  ASSERT_TRUE(MenusBecome(0, "[CHAPTER]", 30000)) << m.Logs();
-  ASSERT_TRUE(MenusBecome(1, "[CHAPTER]", 30000)) << m.Logs();
+  ASSERT_TRUE(MenusBecome(0, "[CHAPTER]", 60000)) << m.Logs();
+  ASSERT_TRUE(MenusBecome(1, "[CHAPTER]", 60000)) << m.Logs();
   // Both windows show the scroll's panel.
   ScreenPicture shown;
   ASSERT_TRUE(XServer::WaitUntil(
@@ -189,28 +191,30 @@ TEST_F(SessionStoreTextProgram, TheTextScreenWaitsForEveryPlayersDone) {
         return CountNear(shown, fill, kChapterMargin.left, kChapterMargin.top, kChapterMargin.right,
                          kChapterMargin.bottom, 8) > 4000;
       },
-      10000))
+      60000))
       << m.Logs();
-  EXPECT_TRUE(Shows(1, kChapterMargin, true, 10000)) << m.Logs();
+  EXPECT_TRUE(Shows(1, kChapterMargin, true, 60000)) << m.Logs();
 
   // The host's done: the host waits, the client still reads.
   ASSERT_TRUE(screens[0].Click(windows[0], kChapterDoneX, kChapterDoneY));
-  ASSERT_TRUE(MenusBecome(0, "[CHAPTER_WAITING_FOR_PROVIDER]", 10000)) << m.Logs();
-  EXPECT_TRUE(Shows(0, kChapterMargin, false, 10000)) << m.Logs();
-  EXPECT_TRUE(Shows(0, kWaitMargin, true, 10000)) << m.Logs();
-  m.host().WaitForLogAfter(m.host().log().size(), "\n", 2000);
+  ASSERT_TRUE(MenusBecome(0, "[CHAPTER_WAITING_FOR_PROVIDER]", 60000)) << m.Logs();
+  EXPECT_TRUE(Shows(0, kChapterMargin, false, 60000)) << m.Logs();
+  EXPECT_TRUE(Shows(0, kWaitMargin, true, 60000)) << m.Logs();
+  // Two seconds of the programs' progress in which nothing more may come.
+  m.host().ReadFor(2000);
+  m.client().ReadFor(100);
   EXPECT_EQ(Last(0, "menus"), "[CHAPTER_WAITING_FOR_PROVIDER]") << m.Logs();
   EXPECT_EQ(Last(1, "menus"), "[CHAPTER]") << m.Logs();
-  EXPECT_TRUE(Shows(1, kChapterMargin, true, 1000)) << m.Logs();
+  EXPECT_TRUE(Shows(1, kChapterMargin, true, 60000)) << m.Logs();
 
   // The client's done closes it on both.
   ASSERT_TRUE(screens[1].Click(windows[1], kChapterDoneX, kChapterDoneY));
-  EXPECT_TRUE(MenusBecome(1, "[]", 15000)) << m.Logs();
-  EXPECT_TRUE(MenusBecome(0, "[]", 15000)) << m.Logs();
+  EXPECT_TRUE(MenusBecome(1, "[]", 60000)) << m.Logs();
+  EXPECT_TRUE(MenusBecome(0, "[]", 60000)) << m.Logs();
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "host" : "client");
-    EXPECT_TRUE(Shows(i, kChapterMargin, false, 10000)) << m.Logs();
-    EXPECT_TRUE(Shows(i, kWaitMargin, false, 10000)) << m.Logs();
+    EXPECT_TRUE(Shows(i, kChapterMargin, false, 60000)) << m.Logs();
+    EXPECT_TRUE(Shows(i, kWaitMargin, false, 60000)) << m.Logs();
   }
 }
 

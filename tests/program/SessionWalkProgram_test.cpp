@@ -111,7 +111,7 @@ TEST(SessionWalkProgram, TheClientsCopyFollowsTheHostsWalkingMemberWithinOneCell
   Machines m;
   ASSERT_NO_FATAL_FAILURE(m.Start("walk"));
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host arrived", 120000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: copy arrived", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: copy arrived", 60000)) << m.Logs();
   const std::vector<WalkerLine> owner = Walker(m.host().log(), "host"), copy = Walker(m.client().log(), "client");
   // The walk: from the host's first walking line to its arrival.
   const auto first = std::find_if(owner.begin(), owner.end(), [](const WalkerLine& w) { return w.walking; });
@@ -173,11 +173,11 @@ TEST(SessionWalkProgram, ADeathOnEitherMachineIsSeenOnTheOther) {
   // The host's member 0 dies there and the client sees it; then the
   // client's own member 2 dies there and the host sees it.
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client sees member 0 dead", 120000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client sees member 2 dead", 30000)) << m.Logs();
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host sees member 2 dead", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client sees member 2 dead", 60000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host sees member 2 dead", 60000)) << m.Logs();
   // A few frames more, so that both poses have settled on both machines.
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host settled", 30000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client settled", 30000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host settled", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client settled", 60000)) << m.Logs();
   const std::vector<WalkerLine> hostMember = Walker(m.host().log(), "host"),
                                 clientCopy = Walker(m.client().log(), "client"),
                                 clientMember = Walker(m.client().log(), "client own"),
@@ -225,7 +225,7 @@ TEST(SessionWalkProgram, BothWindowsShowTheWalkerWhereItStands) {
   ScreenPicture before[2], after[2];
   // A dump read while the server writes it may come out cut: read again.
   auto read = [&](int i, ScreenPicture& out) {
-    return XServer::WaitUntil([&] { return screens[i].ReadDump(out); }, 5000);
+    return XServer::WaitUntil([&] { return screens[i].ReadDump(out); }, 60000);
   };
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(read(i, before[i]));
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host arrived", 120000)) << m.Logs();
@@ -274,7 +274,7 @@ TEST(SessionWalkProgram, TheDemoSceneWalksTheHostsMemberOnBothMachines) {
   ASSERT_TRUE(runs[0]->WaitForLog("sessionwalk scene: leg 1 to (480, 204)", 60000)) << runs[0]->log();
   const std::string atGoal = "cell (" + std::to_string(480 / 16) + ", " + std::to_string(204 / 12) + ")";
   for (ProgramRun* r : runs)
-    EXPECT_TRUE(XServer::WaitUntil([&] { return r->WaitForLog(atGoal, 100); }, 30000)) << r->log();
+    EXPECT_TRUE(r->WaitForLog(atGoal, 60000)) << r->log();
   for (ProgramRun* r : runs) r->Signal(SIGKILL);
 }
 

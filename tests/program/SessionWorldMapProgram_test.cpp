@@ -53,7 +53,7 @@ TEST(SessionWorldMapProgram, BothWindowsShowTheMapOnlyTheLeadersClickTravelsAndB
   ASSERT_NE(windows[1], 0u) << m.Logs();
   // The host (player 1) leads: both maps open in travel mode naming it.
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host map 1 chooser 1", 120000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client map 1 chooser 1", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client map 1 chooser 1", 60000)) << m.Logs();
   EXPECT_NE(m.client().log().find("World map: opened in mode 1 for travel chosen by player 1\n"), std::string::npos)
       << m.Logs();
   for (int i = 0; i < 2; ++i) {
@@ -62,21 +62,23 @@ TEST(SessionWorldMapProgram, BothWindowsShowTheMapOnlyTheLeadersClickTravelsAndB
     // The map's picture reaches the window once a frame was drawn with it.
     EXPECT_TRUE(XServer::WaitUntil(
         [&] { return screens[i].Capture(windows[i], shown) && CountNear(shown, kMapColour, kMapLeft + 20, kMapTop + 250, kMapLeft + 620, kMapTop + 390, 3) > 50000; },
-        10000))
+        60000))
         << m.Logs();
   }
   // The client's player watches: its click on VNTRVB and on "Travel" choose nothing.
   const size_t hostMark = m.host().log().size(), clientMark = m.client().log().size();
   ASSERT_TRUE(screens[1].Click(windows[1], kVntrvbX, kVntrvbY));
-  m.client().WaitForLogAfter(m.client().log().size(), "\n", 500);
+  m.client().ReadFor(500);
   ASSERT_TRUE(screens[1].Click(windows[1], kTravelX, kTravelY));
-  m.client().WaitForLogAfter(m.client().log().size(), "\n", 2000);
+  // Two seconds of the programs' progress in which neither travels.
+  m.client().ReadFor(2000);
+  m.host().ReadFor(100);
   EXPECT_EQ(m.client().log().find("is asked of the host", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.client().log().find("arrived in VNTRVB", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.host().log().find("arrived in VNTRVB", hostMark), std::string::npos) << m.Logs();
   // The leader's click on VNTRVB and on "Travel" takes everybody there.
   ASSERT_TRUE(screens[0].Click(windows[0], kVntrvbX, kVntrvbY));
-  m.host().WaitForLogAfter(m.host().log().size(), "\n", 500);
+  m.host().ReadFor(500);
   ASSERT_TRUE(screens[0].Click(windows[0], kTravelX, kTravelY));
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host party in VNTRVB 3, map open false", 60000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client party in VNTRVB 3, map open false", 60000)) << m.Logs();
@@ -91,7 +93,7 @@ TEST(SessionWorldMapProgram, BothWindowsShowTheMapOnlyTheLeadersClickTravelsAndB
     // The world screen again: the map's picture has gone from the window.
     EXPECT_TRUE(XServer::WaitUntil(
         [&] { return screens[i].Capture(windows[i], shown) && CountNear(shown, kMapColour, kMapLeft + 20, kMapTop + 250, kMapLeft + 620, kMapTop + 390, 3) < 1000; },
-        10000))
+        60000))
         << m.Logs();
   }
 }

@@ -86,7 +86,7 @@ end
 
 class ShopKeeperProgram : public ::testing::Test {
  protected:
-  void Pump() { run.WaitForLogAfter(run.log().size(), "\x7f", 50); }
+  void Pump() { run.ReadFor(50); }
   std::string Last(const std::string& kind, size_t from = 0) const {
     const std::string log = run.log();
     const std::string key = "LPRINT: shop: " + kind + " ";
@@ -112,7 +112,7 @@ class ShopKeeperProgram : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      if (SeenAfter(from, kind, texts, 6000)) return true;
+      if (SeenAfter(from, kind, texts, 20000)) return true;
     }
     return false;
   }
@@ -147,7 +147,7 @@ TEST_F(ShopKeeperProgram, TheKeepersReplyOpensHisShopWhereTwoUnitsAreBoughtAndOn
   window = x.FindWindow("Vortan - ", 90000);
   ASSERT_NE(window, 0u) << run.log();
   ASSERT_TRUE(SeenAfter(0, "gold", {"1000"}, 60000)) << run.log();
-  ASSERT_TRUE(SeenAfter(0, "menus", {"WORLD_ACTIONBAR"}, 10000)) << run.log();
+  ASSERT_TRUE(SeenAfter(0, "menus", {"WORLD_ACTIONBAR"}, 60000)) << run.log();
   Point keeper{-1, -1};
   ASSERT_EQ(std::sscanf(Last("keeper").c_str(), "%d %d", &keeper.x, &keeper.y), 2) << run.log();
   ScreenPicture before;
@@ -156,9 +156,9 @@ TEST_F(ShopKeeperProgram, TheKeepersReplyOpensHisShopWhereTwoUnitsAreBoughtAndOn
   // The talk: the leader goes to him, his line shows, the first reply opens
   // his shop on the chooser.
   ASSERT_TRUE(ClickUntil({keeper.x, keeper.y - 4}, "menus", {"WORLD_DIALOG"})) << run.log();
-  EXPECT_TRUE(run.WaitForLog("Dialog line: Tam the Trader: Welcome, traveller.", 10000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog line: Tam the Trader: Welcome, traveller.", 60000)) << run.log();
   ASSERT_TRUE(ClickUntil(kDialogReply1, "menus", {"STORE_CHOOSER"})) << run.log();
-  EXPECT_TRUE(run.WaitForLog("Dialog VNKEEPD ends", 5000)) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog VNKEEPD ends", 60000)) << run.log();
   // The X server shows the chooser: its first panel button and Done, drawn
   // in the button's fill where the area was.
   ScreenPicture shown;
@@ -169,13 +169,13 @@ TEST_F(ShopKeeperProgram, TheKeepersReplyOpensHisShopWhereTwoUnitsAreBoughtAndOn
         fill = shown.At(kPanel0.x, kPanel0.y - 15);
         return CountNear(shown, fill, 20, 640, 140, 680, 8) > 1500 && CountNear(shown, fill, 560, 640, 680, 680, 8) > 1500;
       },
-      10000))
+      60000))
       << std::hex << fill;
   EXPECT_LT(CountNear(before, fill, 20, 640, 140, 680, 8), 100) << std::hex << fill;
 
   // Buy/sell: one unit of arrows, twice; each costs the party the unit's price.
   ASSERT_TRUE(ClickUntil(kPanel0, "menus", {"STORE_BUYSELL"})) << run.log();
-  ASSERT_TRUE(SeenAfter(0, "stock", {"DEMOARW=20"}, 5000)) << run.log();
+  ASSERT_TRUE(SeenAfter(0, "stock", {"DEMOARW=20"}, 60000)) << run.log();
   const int gold = Gold();
   ASSERT_TRUE(ClickUntil(StoreRow(1), "stock", {"DEMOARW=20*"})) << run.log();
   ASSERT_TRUE(ClickUntil(kBuy, "stock", {"DEMOARW=19"})) << run.log();
@@ -200,7 +200,7 @@ TEST_F(ShopKeeperProgram, TheKeepersReplyOpensHisShopWhereTwoUnitsAreBoughtAndOn
   // Done: the world again, and the written store is the generator's image
   // of a shop with 18 units and the arrow sold back to it.
   ASSERT_TRUE(ClickUntil(kDone, "menus", {"WORLD_ACTIONBAR"})) << run.log();
-  ASSERT_TRUE(SeenAfter(0, "image", {"true"}, 10000)) << run.log();
+  ASSERT_TRUE(SeenAfter(0, "image", {"true"}, 60000)) << run.log();
   const std::string expected = install.str() + "/expected.sto";
   ASSERT_EQ(RunFixtureGen({"shop-image", expected, "--arrows", "19"}), 0);
   const std::optional<Bytes> written = ReadFile(image), wanted = ReadFile(expected);
@@ -208,7 +208,7 @@ TEST_F(ShopKeeperProgram, TheKeepersReplyOpensHisShopWhereTwoUnitsAreBoughtAndOn
   ASSERT_TRUE(wanted.has_value());
   EXPECT_EQ(*written, *wanted);
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(30000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
 }
 
 }  // namespace

@@ -62,14 +62,14 @@ TEST(SightScene, TheFirstMemberWalkingIntoTheDoorsSightTurnsTheViewToTheDoorWith
   options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: sight scene: carrying", 120000)) << run.log();
   // A few frames more, so the picture away from the door is on the screen.
-  run.WaitForLogAfter(run.log().size() + 1, "Travel view: ", 5000);
+  run.WaitForLogAfter(run.log().size() + 1, "Travel view: ", 60000);
   ScreenPicture before;
   ASSERT_TRUE(x.ReadDump(before));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: sight scene: back", 30000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: sight scene: back", 60000)) << run.log();
   ASSERT_TRUE(run.WaitForLogAfter(run.log().find("LPRINT: sight scene: back"), "action 26 status", 60000))
       << run.log();
   // The scroll takes a while at its speed: wait until the view, logged
@@ -77,7 +77,7 @@ TEST(SightScene, TheFirstMemberWalkingIntoTheDoorsSightTurnsTheViewToTheDoorWith
   View last;
   size_t settled = run.log().size();
   for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(run.WaitForLogAfter(settled, "Travel view: ", 10000)) << run.log();
+    ASSERT_TRUE(run.WaitForLogAfter(settled, "Travel view: ", 60000)) << run.log();
     const size_t at = run.log().find("Travel view: ", settled);
     const View now = ViewAt(run.log(), at);
     settled = at + 1;

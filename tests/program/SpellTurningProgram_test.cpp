@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "program/ProgramPictures.h"
 #include "support/Fixtures.h"
@@ -58,7 +56,7 @@ TEST(SpellTurningProgram, TheMissileComesBackAndHitsItsCaster) {
   ASSERT_EQ(RunFixtureGen({"spell-turning-scene", install.str() + "/cucumber.lua", "--wait-file", captured}), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: turning: flying back", 90000)) << run.log();
   // The world clock is held while the missile flies back.
@@ -69,19 +67,20 @@ TEST(SpellTurningProgram, TheMissileComesBackAndHitsItsCaster) {
   // The blow's line reaches the world screen's message box (the lines
   // over the action bar, vgen/menus.py) once the hit is logged.
   ASSERT_TRUE(run.WaitForLog("LPRINT: turning: done", 90000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog(" hits Tamsin for ", 1000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog(" hits Tamsin for ", 60000)) << "the missile's hit:\n" << run.log();
   // The blow's line is drawn in its own colours over the area: a few
   // hundred pixels of the box change (the box holds the earlier lines too).
   // The frames go on being drawn meanwhile: a few are read until one shows
   // it.
   const int boxTop = place.y + 588, boxBottom = place.y + 708;
   int textAfter = 0;
-  for (int k = 0; k < 20 && textAfter < 200; ++k) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ScreenPicture afterHit;
-    ASSERT_TRUE(x.ReadDump(afterHit));
-    textAfter = CountChanged(shown, afterHit, place.x, boxTop, place.x + 1024, boxBottom);
-  }
+  run.WaitUntil(
+      [&] {
+        ScreenPicture afterHit;
+        if (x.ReadDump(afterHit)) textAfter = CountChanged(shown, afterHit, place.x, boxTop, place.x + 1024, boxBottom);
+        return textAfter >= 200;
+      },
+      60000, "the blow's line drawn in the message box");
   std::ofstream(captured + ".read") << "1";
   ASSERT_TRUE(run.Wait(120000)) << run.log();
   const std::string log = run.log();

@@ -41,9 +41,9 @@ class SpellbookSceneTest : public ::testing::Test {
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
     o.env.push_back({"DISPLAY", x.display()});
     ASSERT_TRUE(run.Start(o));
-    window = x.FindWindow("Vortan", 60000);
+    window = x.FindWindow("Vortan", 120000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: spellbook scene: shown", 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: spellbook scene: shown", 120000)) << run.log();
     const WindowState state = x.State(window);
     layout = LayoutFor(state.width, state.height);
   }
@@ -79,13 +79,13 @@ TEST_F(SpellbookSceneTest, MemorisingASpellShowsTheSparkleUntilTheBookTakesItDow
 
   const size_t from = run.log().size();
   ASSERT_TRUE(x.Click(window, WX(kRowX), WY(kRowY)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: spellbook: memorised SPWI101 sparkle 1", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: spellbook: memorised SPWI101 sparkle 1", 60000)) << run.log();
   const int square = (WX(kSparkleX + kSparkleSize) - WX(kSparkleX)) * (WY(kSparkleY + kSparkleSize) - WY(kSparkleY));
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SparklePixels() > square / 2; }, 10000))
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SparklePixels() > square / 2; }, 60000))
       << "the X server shows no memorisation sparkle";
   // The menus' countdown runs out; the book destroys instance 1.
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: spellbook: sparkle 1 done", 20000)) << run.log();
-  EXPECT_TRUE(XServer::WaitUntil([&] { return SparklePixels() == 0; }, 10000)) << "the sparkle stays";
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: spellbook: sparkle 1 done", 60000)) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SparklePixels() == 0; }, 60000)) << "the sparkle stays";
   EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
   EXPECT_EQ(run.log().find("ERROR"), std::string::npos) << run.log();
 }

@@ -109,7 +109,7 @@ TEST(StartAreaVisualsProgram, LanternAndGlowOnTheScreenAndInTheShotAndTheBirdsIn
   options.env.push_back({"ALSOFT_CONF", conf});
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 120000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: loaded true"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: shown true"), std::string::npos) << log;
@@ -155,7 +155,7 @@ TEST(StartAreaVisualsProgram, LanternAndGlowOnTheScreenAndInTheShotAndTheBirdsIn
 
   // The ambient sound loops on: the output's last second is its tone.
   run.Signal(SIGTERM);
-  EXPECT_TRUE(run.Wait(10000)) << run.log();
+  EXPECT_TRUE(run.Wait(60000)) << run.log();
   const std::vector<int16_t> samples = WaveSamples(ReadFile(wav).value_or(Bytes()));
   ASSERT_GT(samples.size(), size_t(kRate)) << run.log();
   double rms = 0, hz = 0;

@@ -111,7 +111,7 @@ TEST(StatisticsProgram, TheStatisticsSceneWearsTheRingInTurn) {
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), demo + "/scenes/statistics", kDocumentsInDemo)));
-  ASSERT_TRUE(run.WaitForLog("Statistics 0 (Ring on)", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("Statistics 0 (Ring on)", 120000)) << run.log();
   const size_t first = run.log().find("Statistics 0 (Ring on)");
   ASSERT_TRUE(run.WaitForLogAfter(first, "Statistics 0 (Ring off)", 60000)) << run.log();
   ASSERT_TRUE(run.WaitForLogAfter(run.log().find("Statistics 0 (Ring off)"), "Statistics 0 (Ring on)", 60000))

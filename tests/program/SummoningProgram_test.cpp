@@ -30,7 +30,7 @@ TEST(SummoningProgram, AlliesArriveJoinTheListLeaveAfterTheDurationTheLimitHolds
   options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(options));
-  const unsigned long window = x.FindWindow("Vortan", 60000);
+  const unsigned long window = x.FindWindow("Vortan", 120000);
   ASSERT_NE(window, 0u) << run.log();
   // What the X server shows before the first round, while its allies
   // stand, and once they have left.

@@ -65,7 +65,7 @@ TEST(ThiefChestProgram, AThiefPicksDisarmsAndOpensTheChestAndAMemberDropsItsInve
 
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   // The world clock is held at each picture; the files let the scene go on.
   ASSERT_TRUE(run.WaitForLog("LPRINT: thief: trap found", 120000)) << run.log();
@@ -153,12 +153,10 @@ TEST(ThiefChestProgram, TheThiefSceneOpensTheChestAndKeepsRunning) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), demo + "/scenes/thief")));
   const bool done = run.WaitForLog("LPRINT: thief: dropped", 180000);
-  // Still running two seconds on (the wait then ends it).
-  const bool running = done && !run.Wait(2000);
-  if (!done) {
-    run.Signal(SIGKILL);
-    run.Wait();
-  }
+  // Still running two seconds of the programs' progress on.
+  const bool running = done && run.ReadFor(2000);
+  run.Signal(SIGKILL);
+  run.Wait(60000);
   const std::string log = run.log();
   ASSERT_TRUE(done) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_TRUE(running) << "the scene ended the program";

@@ -96,7 +96,7 @@ TEST(TrapWalkProgram, AMemberWalksIntoTheAreasTrapWhichBurstsHurtsItAndTheSaveKe
 
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
   // The screen while the trap waits, and while its burst spreads (the
   // world clock is held for the reading; the file lets the scene go on).

@@ -97,7 +97,7 @@ TEST(TravelProgram, TheTravelSceneGoesIntoTheSecondAreaAndBack) {
   ProgramRunOptions o = DemoRunOptions(demo, home.str(), demo + "/scenes/travel");
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: travel scene: done", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: travel scene: done", 120000)) << run.log();
   run.Signal(SIGKILL);
   run.Wait();
   const std::string log = run.log();
@@ -170,9 +170,9 @@ TEST(TravelProgram, TheViewCentresOnThePartyStandingAtTheEntranceOnTheScreen) {
             0);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: standing", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: standing", 120000)) << run.log();
   ScreenPicture standing;
   ASSERT_TRUE(x.ReadDump(standing));
   ASSERT_TRUE(run.WaitForLog("LPRINT: moved", 60000)) << run.log();

@@ -54,7 +54,7 @@ struct TwoMachines {
       run[i] = net.StartWith(o);
       ASSERT_NE(run[i], nullptr);
       if (i == 0) {
-        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 60000)) << run[0]->log();
+        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 120000)) << run[0]->log();
       }
     }
   }
@@ -91,7 +91,7 @@ struct DemoScenePair {
       o.args = {"--set", "Program Options", "Cucumber", "1"};
       run[i] = net.StartWith(o);
       ASSERT_NE(run[i], nullptr);
-      ASSERT_TRUE(run[i]->WaitForLog(scene + " scene: " + (i == 0 ? "host" : "client") + " started", 60000))
+      ASSERT_TRUE(run[i]->WaitForLog(scene + " scene: " + (i == 0 ? "host" : "client") + " started", 120000))
           << run[i]->log();
     }
   }

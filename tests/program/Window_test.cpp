@@ -51,7 +51,7 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
     options.home = home.str();
     options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
     ASSERT_TRUE(run.Start(options));
-    window = x.FindWindow("Win - ", 60000);
+    window = x.FindWindow("Win - ", 120000);
     ASSERT_NE(window, 0u) << run.log();
   }
   void TearDown() override {
@@ -80,7 +80,7 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
           wrong = CountWrongPixels(shown, layout, MosaicFrame, exact ? 0 : 2, &first);
           return wrong == 0;
         },
-        10000);
+        60000);
     EXPECT_EQ(wrong, 0) << "window " << state.width << " x " << state.height << " at " << state.x << "," << state.y
                         << ": " << first << "\n" << run.log();
 
@@ -92,7 +92,7 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
           const std::vector<std::string> files = Screenshots(Folder() + "/ScrnShot");
           return files.size() > before && ReadPng(files.back(), png);
         },
-        10000))
+        60000))
         << run.log();
     EXPECT_EQ(png.width, state.width);
     EXPECT_EQ(png.height, state.height);
@@ -107,7 +107,7 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
     const size_t from = run.log().size();
     for (int attempt = 0; attempt < 4; ++attempt) {
       if (!x.Key(window, modifier, key)) return false;
-      if (run.WaitForLogAfter(from, text, 5000)) return true;
+      if (run.WaitForLogAfter(from, text, 20000)) return true;
     }
     return false;
   }
@@ -120,9 +120,9 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
     // window takes the size and the program lays its frame out anew.
     if (manager && full) return;
     EXPECT_TRUE(x.WaitUntil([&] { return x.State(window).width == width && x.State(window).height == height; },
-                            10000));
+                            60000));
     const std::string drawable = " in " + std::to_string(width) + " x " + std::to_string(height) + " ";
-    EXPECT_TRUE(run.WaitForLogAfter(from, drawable, 10000)) << run.log();
+    EXPECT_TRUE(run.WaitForLogAfter(from, drawable, 60000)) << run.log();
   }
 
   void ToggleFullScreen() {
@@ -136,7 +136,7 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
             const WindowState s = x.State(window);
             return s.width == screen.width && s.height == screen.height;
           },
-          10000));
+          60000));
     }
   }
 

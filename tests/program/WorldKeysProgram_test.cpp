@@ -16,8 +16,6 @@
 namespace vortan::testing {
 namespace {
 
-void ReadLog(ProgramRun& run, int ms) { run.WaitForLogAfter(run.log().size(), "\n", ms); }
-
 // The script loads the save when the pointer is parked at (1000, 700); then
 // it prints the keys' state and the party's selection whenever they change.
 const char kScript[] = R"(
@@ -51,12 +49,9 @@ int Field(const std::string& log, const std::string& field) {
   return std::atoi(line.c_str() + f + field.size() + 2);
 }
 
-bool WaitField(ProgramRun& run, const std::string& field, int value, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 100) {
-    if (Field(run.log(), field) == value) return true;
-    ReadLog(run, 100);
-  }
-  return Field(run.log(), field) == value;
+bool WaitField(ProgramRun& run, const std::string& field, int value) {
+  return run.WaitUntil([&] { return Field(run.log(), field) == value; }, 60000,
+                       "\"" + field + " " + std::to_string(value) + "\" in a state line");
 }
 
 bool Press(XServer& x, unsigned long window, const std::string& key) {
@@ -79,16 +74,24 @@ TEST(WorldKeysProgram, TheKeyboardScrollsPausesAndSelects) {
   o.env = {{"CUCUMBER_TEST_ROOT", scene}, {"XDG_DOCUMENTS_DIR", demo + "/documents"}, {"DISPLAY", x.display()}};
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: keys: before the load", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: keys: before the load", 120000)) << "the start:\n" << run.log();
   const size_t from = run.log().size();
-  bool loaded = false;
-  for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-    ASSERT_TRUE(x.MoveTo(window, 1000, 700));
-    loaded = run.WaitForLogAfter(from, "LPRINT: state ", 10000);
-  }
-  ASSERT_TRUE(loaded) << run.log();
+  // The pointer is parked again now and then: a move the program's window
+  // missed while it was still coming up is not seen twice.
+  long nextMove = 0;
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        if (run.log().find("LPRINT: state ", from) != std::string::npos) return true;
+        if (MonotonicMs() >= nextMove) {
+          x.MoveTo(window, 1000, 700);
+          nextMove = MonotonicMs() + 5000;
+        }
+        return false;
+      },
+      120000, "the save's load once the pointer is parked"))
+      << "the pointer parked to load the save:\n" << run.log();
   ASSERT_NE(run.log().find("LPRINT: keys: loaded true"), std::string::npos) << run.log();
 
   // Up, then Right too: up-right; releasing both stops.
@@ -104,23 +107,33 @@ TEST(WorldKeysProgram, TheKeyboardScrollsPausesAndSelects) {
   // Space pauses and unpauses; the pause binding (z) only pauses.
   ASSERT_TRUE(Press(x, window, "space"));
   ASSERT_TRUE(WaitField(run, "paused", 1)) << run.log();
-  ReadLog(run, 1600);  // a toggle too soon after the last is refused
+  // A toggle too soon after the last is refused: each next one waits past
+  // the program's 1.5 s of its own clock (a window that is at least as long
+  // in the wall clock).
+  run.ReadFor(1600);
   ASSERT_TRUE(Press(x, window, "space"));
   ASSERT_TRUE(WaitField(run, "paused", 0)) << run.log();
-  ReadLog(run, 1600);
+  run.ReadFor(1600);
   ASSERT_TRUE(Press(x, window, "z"));
   ASSERT_TRUE(WaitField(run, "paused", 1)) << run.log();
-  ReadLog(run, 1600);
+  run.ReadFor(1600);
+  // The second z leaves the game paused: nothing unpauses it within 2 s
+  // of the programs' progress.
   ASSERT_TRUE(Press(x, window, "z"));
-  ReadLog(run, 500);
-  EXPECT_EQ(Field(run.log(), "paused"), 1) << run.log();
+  run.ReadFor(2000);
+  EXPECT_EQ(Field(run.log(), "paused"), 1) << "a second pause key pressed:\n" << run.log();
 
   // The first portrait's key leaves the fighter the one selected.
   ASSERT_TRUE(Press(x, window, "1"));
-  ReadLog(run, 500);
-  EXPECT_NE(run.log().rfind("party 1 selected"), std::string::npos) << run.log();
+  EXPECT_TRUE(run.WaitUntil(
+      [&] {
+        const size_t at = run.log().rfind("LPRINT: state ");
+        return at != std::string::npos && run.log().find("party 1 selected", at) != std::string::npos;
+      },
+      60000, "\"party 1 selected\" in the last state line"))
+      << "the first portrait's key pressed:\n" << run.log();
   run.Signal(SIGKILL);
-  run.Wait();
+  run.Wait(60000);
 }
 
 }  // namespace

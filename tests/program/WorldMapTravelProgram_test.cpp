@@ -36,10 +36,6 @@ constexpr int kAriaX = 380, kAriaY = 300;
 constexpr int kExitX = 752, kExitY = 436;
 constexpr int kNearX = 702, kNearY = 436;
 
-// Reads what the program logged meanwhile: its pipe must not fill while
-// the test looks at the screen.
-void ReadLog(ProgramRun& run, int ms) { run.WaitForLogAfter(run.log().size(), "\n", ms); }
-
 struct Place {
   int id = -1, x = 0, y = 0;
   std::string area;
@@ -117,51 +113,50 @@ TEST(WorldMapTravelProgram, AClickOnTheLinkedAreaAndTravelSavesAndMovesThePartyT
                         std::filesystem::copy_options::recursive);
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: area shown ", 60000)) << run.log();
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  ASSERT_TRUE(run.WaitForLog("LPRINT: area shown ", 120000)) << "the start, loading the world save:\n" << run.log();
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ReadLog(run, 1000);
-  // Aria is chosen and walked to the ground short of the exit.
+  // Aria is chosen and walked to the ground short of the exit (the X server
+  // hands the program the two clicks in their order).
   ASSERT_TRUE(x.Click(window, kAriaX, kAriaY - 2));
-  ReadLog(run, 300);
   ASSERT_TRUE(x.Click(window, kNearX, kNearY));
-  bool near = false;
   std::string area;
   int vx = 0, vy = 0;
   std::vector<Place> places;
-  for (int k = 0; k < 100 && !near; ++k) {
-    ReadLog(run, 200);
-    near = LastPlaces(run.log(), 0, area, vx, vy, places) && !places.empty() &&
-           std::abs(places[0].x - kNearX) < 24 && std::abs(places[0].y - kNearY) < 24;
-  }
-  ASSERT_TRUE(near) << run.log();
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        return LastPlaces(run.log(), 0, area, vx, vy, places) && !places.empty() &&
+               std::abs(places[0].x - kNearX) < 24 && std::abs(places[0].y - kNearY) < 24;
+      },
+      60000, "Aria's walk to the ground short of the exit"))
+      << "the walk to the exit:\n" << run.log();
   // The pointer over the exit's cells shows the travel cursor, and a click
   // there sends her out through it: the map opens by her own travel order,
   // for travel east (12).
   ASSERT_TRUE(x.MoveTo(window, kExitX, kExitY));
-  ReadLog(run, 500);
   const size_t beforeExit = run.log().size();
   ASSERT_TRUE(x.Click(window, kExitX, kExitY));
-  ASSERT_TRUE(run.WaitForLogAfter(beforeExit, "Travel: the world map opens with travel code 12", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(beforeExit, "Travel: the world map opens with travel code 12", 60000))
+      << "the click on the exit:\n" << run.log().substr(beforeExit);
   // The map's picture on the X server, and the labels under the two icons
   // drawn from the demo's captions in FLOATTXT.
   ScreenPicture map;
-  bool mapShown = false;
-  for (int k = 0; k < 20 && !mapShown; ++k) {
-    ReadLog(run, 200);
-    ASSERT_TRUE(x.Capture(window, map));
-    mapShown = CountIf(map, kMapLeft + 300, kMapTop + 150, kMapLeft + 700, kMapTop + 350, MapBackground) > 70000;
-  }
-  ASSERT_TRUE(mapShown) << run.log();
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        return x.Capture(window, map) &&
+               CountIf(map, kMapLeft + 300, kMapTop + 150, kMapLeft + 700, kMapTop + 350, MapBackground) > 70000;
+      },
+      60000, "the world map's picture"))
+      << "the world map opened:\n" << run.log().substr(beforeExit);
   EXPECT_GT(CountIf(map, kMapLeft + 40 - 60, kMapTop + 60 + 8, kMapLeft + 40 + 60, kMapTop + 60 + 40, LabelInk), 20);
   EXPECT_GT(CountIf(map, kVndemoX - 60, kVndemoY + 8, kVndemoX + 60, kVndemoY + 40, LabelInk), 20);
   EXPECT_EQ(CountIf(map, kMapLeft + 300, kMapTop + 150, kMapLeft + 700, kMapTop + 350, LabelInk), 0);
   // VNDEMO, revealed by the east edge, is chosen; "Travel" saves and goes.
   ASSERT_TRUE(x.Click(window, kVndemoX, kVndemoY));
-  ReadLog(run, 500);
   const size_t beforeTravel = run.log().size();
   ASSERT_TRUE(x.Click(window, kTravelX, kTravelY));
-  ASSERT_TRUE(run.WaitForLogAfter(beforeTravel, "LPRINT: arrived after ", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(beforeTravel, "LPRINT: arrived after ", 120000))
+      << "the clicks on VNDEMO and Travel (a save, then the travel):\n" << run.log().substr(beforeExit);
   const size_t at = run.log().find("LPRINT: arrived after ");
   int ticks = -1;
   std::sscanf(run.log().c_str() + at, "LPRINT: arrived after %d", &ticks);
@@ -174,13 +169,13 @@ TEST(WorldMapTravelProgram, AClickOnTheLinkedAreaAndTravelSavesAndMovesThePartyT
   for (const auto& e : std::filesystem::directory_iterator(home.str() + "/Documents/Vortan/save")) saves += e.is_directory();
   EXPECT_EQ(saves, 3) << run.log();
   // Where the members stand in VNDEMO, from the view that follows them.
-  bool placed = false;
-  for (int k = 0; k < 50 && !placed; ++k) {
-    ReadLog(run, 200);
-    placed = LastPlaces(run.log(), beforeTravel, area, vx, vy, places) && area == "VNDEMO" && !places.empty() &&
-             places[0].area == "VNDEMO";
-  }
-  ASSERT_TRUE(placed) << run.log().substr(beforeTravel);
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        return LastPlaces(run.log(), beforeTravel, area, vx, vy, places) && area == "VNDEMO" && !places.empty() &&
+               places[0].area == "VNDEMO";
+      },
+      60000, "the members' places in VNDEMO"))
+      << "the arrival in VNDEMO:\n" << run.log().substr(beforeTravel);
   // Both members (Aria, and Bran who lay dead in no area) arrived; the
   // demo's link names an entry VNDEMO lacks and no edge, so the arrival
   // cell is the area's middle, (768, 512) in cell (48, 42), facing 10. The
@@ -203,22 +198,24 @@ TEST(WorldMapTravelProgram, AClickOnTheLinkedAreaAndTravelSavesAndMovesThePartyT
   const ScreenPicture ground = DemoAreaView(vx, vy);
   ASSERT_EQ(ground.width, 1024);
   ScreenPicture shown;
-  bool drawn = false;
-  for (int k = 0; k < 20 && !drawn; ++k) {
-    ReadLog(run, 200);
-    ASSERT_TRUE(x.Capture(window, shown));
-    drawn = true;
-    for (const Place& m : places) drawn = drawn && ChangedAboutFootPoint(ground, shown, 0, 0, m.x - vx, m.y - vy) > 40;
-  }
-  EXPECT_TRUE(drawn) << run.log().substr(beforeTravel);
+  const bool drawn = run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, shown)) return false;
+        for (const Place& m : places)
+          if (ChangedAboutFootPoint(ground, shown, 0, 0, m.x - vx, m.y - vy) <= 40) return false;
+        return true;
+      },
+      60000, "the members' figures over VNDEMO's ground");
+  EXPECT_TRUE(drawn) << "the arrival in VNDEMO drawn:\n" << run.log().substr(beforeTravel);
   EXPECT_LT(ChangedAboutFootPoint(ground, shown, 0, 0, places[0].x - vx - 200, places[0].y - vy - 150), 10);
   // Feedback 6 in the message box: the time the travel took.
   // (vgen/travelexit.py: "Travelled <GAMEDAYS> days and <HOUR> hours.").
   // The line may still be on its way from the program under a loaded machine.
-  EXPECT_TRUE(run.WaitForLogAfter(beforeTravel, "INFO: Travelled ", 20000)) << run.log().substr(beforeTravel);
+  EXPECT_TRUE(run.WaitForLogAfter(beforeTravel, "INFO: Travelled ", 60000))
+      << "the travel's time in the message box:\n" << run.log().substr(beforeTravel);
   EXPECT_EQ(Lines(run.log().substr(beforeTravel), "INFO: Travelled ").size(), 1u) << run.log().substr(beforeTravel);
   run.Signal(SIGTERM);
-  run.Wait();
+  run.Wait(60000);
 }
 
 }  // namespace

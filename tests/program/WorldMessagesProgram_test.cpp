@@ -54,9 +54,9 @@ TEST(WorldMessagesProgram, TheHostsDoorOpensOnTheClientAndAClientsGlobalHoldsOnB
   Machines m;
   ASSERT_NO_FATAL_FAILURE(m.Start());
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host door open", 120000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client door open", 30000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client variable 42", 30000)) << m.Logs();
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host variable 42", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client door open", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client variable 42", 60000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host variable 42", 60000)) << m.Logs();
   EXPECT_EQ(m.Logs().find("door open too early"), std::string::npos) << m.Logs();
 }
 
@@ -98,11 +98,11 @@ TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
       m.Start("    if role == 'host' then TestHook_SayMemberText(0, " + std::to_string(kBroadcastRef) + ", 0) end\n",
               "TestHook_SayMemberText(2, " + std::to_string(kOwnerRef) + ", 1)", true, screens));
   ASSERT_TRUE(m.host().WaitForLog("Hush.", 120000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("Hush.", 30000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("Did you hear that?", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("Hush.", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("Did you hear that?", 60000)) << m.Logs();
   // The line and sound of the string with sound stay on the member's
   // controller; the host has seen its run go by then.
-  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host done", 30000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host done", 60000)) << m.Logs();
   EXPECT_EQ(m.host().log().find("Did you hear that?"), std::string::npos) << m.Logs();
 
   // A terminating signal ends each run through the program's own exit,
@@ -110,7 +110,7 @@ TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
   std::vector<int16_t> samples[2];
   for (int i = 0; i < 2; ++i) {
     m.run[i]->Signal(SIGTERM);
-    ASSERT_TRUE(m.run[i]->Wait(30000)) << m.Logs();
+    ASSERT_TRUE(m.run[i]->Wait(60000)) << m.Logs();
     samples[i] = WaveSamples(ReadFile(m.wave[i]).value_or(Bytes()));
     ASSERT_GT(samples[i].size(), 22050u) << i;
   }
@@ -203,21 +203,21 @@ TEST(WorldMessagesProgram, TheOpenedDoorAndTheSpokenLineAreShownOnBothScreens) {
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client ready", 60000)) << m.Logs();
   ASSERT_TRUE(screens.Find()) << m.Logs();
   WorldPicture closed[2], open[2];
-  ASSERT_TRUE(screens.WaitUntil(closed, [](int, const WorldPicture& p) { return p.DoorClosed(); }, 30000))
+  ASSERT_TRUE(screens.WaitUntil(closed, [](int, const WorldPicture& p) { return p.DoorClosed(); }, 60000))
       << std::hex << closed[0].AtVirtual(416, 96) << " " << closed[1].AtVirtual(416, 96) << "\n" << m.Logs();
   // The closed pictures were read before the act: neither machine had the
   // door open or the line by then, and the boxes were empty.
-  for (ProgramRun* r : m.run) r->WaitForLog("\n\n\n", 300);  // what the logs hold so far
+  for (ProgramRun* r : m.run) r->ReadFor(300);  // what the logs hold so far
   ASSERT_EQ(m.Logs().find("door open"), std::string::npos) << m.Logs();
   ASSERT_EQ(m.Logs().find("Hush."), std::string::npos) << m.Logs();
   EXPECT_EQ(closed[0].BoxInk(), 0);
   EXPECT_EQ(closed[1].BoxInk(), 0);
 
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host door open", 60000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client door open", 30000)) << m.Logs();
-  ASSERT_TRUE(m.client().WaitForLog("Hush.", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client door open", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("Hush.", 60000)) << m.Logs();
   EXPECT_TRUE(screens.WaitUntil(
-      open, [](int, const WorldPicture& p) { return p.DoorOpen() && p.BoxInk() > 10; }, 30000))
+      open, [](int, const WorldPicture& p) { return p.DoorOpen() && p.BoxInk() > 10; }, 60000))
       << std::hex << open[0].AtVirtual(416, 96) << " " << open[1].AtVirtual(416, 96) << std::dec << " box "
       << open[0].BoxInk() << " " << open[1].BoxInk() << "\n"
       << m.Logs();
@@ -246,10 +246,10 @@ TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
     ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " door open", 90000)) << runs[i]->log();
     EXPECT_LT(runs[i]->log().find(closed), runs[i]->log().find(std::string("worlddoor scene: ") + roles[i] + " door open"))
         << runs[i]->log();
-    EXPECT_TRUE(runs[i]->WaitForLog("Hush.", 30000)) << runs[i]->log();
+    EXPECT_TRUE(runs[i]->WaitForLog("Hush.", 60000)) << runs[i]->log();
   }
   // The door stays open for ten seconds, the line in the box longer.
-  EXPECT_TRUE(screens.WaitUntil(open, [](int, const WorldPicture& p) { return p.DoorOpen() && p.BoxInk() > 10; }, 30000))
+  EXPECT_TRUE(screens.WaitUntil(open, [](int, const WorldPicture& p) { return p.DoorOpen() && p.BoxInk() > 10; }, 60000))
       << std::hex << open[0].AtVirtual(416, 96) << " " << open[1].AtVirtual(416, 96) << std::dec << " box "
       << open[0].BoxInk() << " " << open[1].BoxInk();
   for (ProgramRun* r : runs) r->Signal(SIGKILL);

@@ -33,8 +33,6 @@ int CountGround(const ScreenPicture& p, int left, int top, int right, int bottom
   return n;
 }
 
-void ReadLog(ProgramRun& run, int ms) { run.WaitForLogAfter(run.log().size(), "\n", ms); }
-
 struct Member {
   int id = -1, x = 0, y = 0;
   long tick = -1;
@@ -94,22 +92,31 @@ TEST(WorldScreenWindowProgram, ALoadedGameDrawsItsAreaAndTheXPointerWalksTheMemb
   o.env = {{"CUCUMBER_TEST_ROOT", scene}, {"XDG_DOCUMENTS_DIR", demo + "/documents"}, {"DISPLAY", x.display()}};
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
-  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  const unsigned long window = x.FindWindow("Vortan - ", 120000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: world: before the load", 60000)) << run.log();
-  ReadLog(run, 500);
+  ASSERT_TRUE(run.WaitForLog("LPRINT: world: before the load", 120000)) << "the start:\n" << run.log();
+  // A moment for the screens before the load to be drawn.
+  run.ReadFor(500);
   // No visible area yet: nothing of the area's ground on the screen.
   ScreenPicture before;
   ASSERT_TRUE(x.Capture(window, before));
   EXPECT_EQ(CountGround(before, 0, 0, before.width, before.height), 0);
 
   size_t from = run.log().size();
-  bool loaded = false;
-  for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-    ASSERT_TRUE(x.MoveTo(window, 1000, 700));
-    loaded = run.WaitForLogAfter(from, "LPRINT: party ", 10000);
-  }
-  ASSERT_TRUE(loaded) << run.log();
+  // The pointer is parked again now and then: a move the program's window
+  // missed while it was still coming up is not seen twice.
+  long nextMove = 0;
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        if (run.log().find("LPRINT: party ", from) != std::string::npos) return true;
+        if (MonotonicMs() >= nextMove) {
+          x.MoveTo(window, 1000, 700);
+          nextMove = MonotonicMs() + 5000;
+        }
+        return false;
+      },
+      120000, "the save's load once the pointer is parked"))
+      << "the pointer parked to load the save:\n" << run.log();
   EXPECT_NE(run.log().find("LPRINT: world: loaded true"), std::string::npos) << run.log();
   EXPECT_EQ(run.log().find("TestHook_ShowArea"), std::string::npos);
   const Member hero = LastMember(run.log());
@@ -119,20 +126,20 @@ TEST(WorldScreenWindowProgram, ALoadedGameDrawsItsAreaAndTheXPointerWalksTheMemb
 
   // The area's tiles under the menus: its ground round the member (the
   // window shows world (0, 0) at its top left).
-  bool shown = false;
   ScreenPicture area;
-  for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
-    ReadLog(run, 100);
-    ASSERT_TRUE(x.Capture(window, area));
-    shown = CountGround(area, hero.x - 100, hero.y - 100, hero.x + 100, hero.y + 100) > 2000;
-  }
-  ASSERT_TRUE(shown) << run.log();
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        return x.Capture(window, area) &&
+               CountGround(area, hero.x - 100, hero.y - 100, hero.x + 100, hero.y + 100) > 2000;
+      },
+      60000, "the area's ground round the member"))
+      << "the loaded area drawn:\n" << run.log().substr(from);
 
   // A click on the member (the save has it selected already: it stays the
   // one selected); the first events may come while the window is being
   // mapped, so the click is given until the area has taken one.
   ASSERT_TRUE(x.Click(window, hero.x, hero.y - 2));
-  ReadLog(run, 300);
+  run.ReadFor(1000);
   int selected = 0;
   LastMember(run.log(), &selected);
   ASSERT_EQ(selected, 1) << run.log();
@@ -142,17 +149,17 @@ TEST(WorldScreenWindowProgram, ALoadedGameDrawsItsAreaAndTheXPointerWalksTheMemb
   const int goalX = hero.x > 400 ? hero.x - 200 : hero.x + 200, goalY = hero.y;
   const long clickTick = LastMember(run.log()).tick;
   ASSERT_TRUE(x.Click(window, goalX, goalY));
-  bool arrived = false;
   Member now;
-  for (int wait = 0; wait < 300 && !arrived; ++wait) {
-    ReadLog(run, 100);
-    now = LastMember(run.log());
-    arrived = std::abs(now.x - goalX) <= 16 && std::abs(now.y - goalY) <= 12;
-  }
-  ASSERT_TRUE(arrived) << run.log();
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        now = LastMember(run.log());
+        return std::abs(now.x - goalX) <= 16 && std::abs(now.y - goalY) <= 12;
+      },
+      60000, "the member's walk to the clicked ground"))
+      << "the click on the ground:\n" << run.log();
   EXPECT_LT(now.tick - clickTick, 600) << run.log();
   run.Signal(SIGKILL);
-  run.Wait();
+  run.Wait(60000);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/ProgramRun.h"
+#include "support/Progress.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
@@ -72,12 +73,8 @@ class ChatService {
     o.home = d;
     o.args = {"--config", folder_ / "prosody.cfg.lua", "-F"};
     if (!run_.Start(o)) return false;
-    // Ready once the client port takes connections.
-    for (int i = 0; i < 200; ++i) {
-      if (PortOpen(5222)) return true;
-      usleep(25000);
-    }
-    return false;
+    // Ready once the client port takes connections (its log read meanwhile).
+    return WaitUntilProgress([] { return PortOpen(5222); }, 60000, [this](int ms) { ReadLog(ms); });
   }
   static bool PortOpen(uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -96,6 +93,10 @@ class ChatService {
   }
   const std::string& log() const { return run_.log(); }
   std::string folder() const { return folder_.str(); }
+  // Reads its log for about ms (sleeps once its output has closed).
+  void ReadLog(int ms) {
+    if (!run_.ReadFor(ms)) usleep(static_cast<useconds_t>(ms) * 1000);
+  }
 
  private:
   TempDir folder_;
@@ -115,12 +116,10 @@ class RelayService {
               "--allow-loopback-peers", "--no-cli", "--log-file=stdout",
               "--pidfile=" + folder_ / "turnserver.pid", "--db=" + folder_ / "turndb"};
     if (!run_.Start(o)) return false;
-    // Ready once its TCP listener takes connections.
-    for (int i = 0; i < 200; ++i) {
-      if (ChatService::PortOpen(3478)) return true;
-      usleep(25000);
-    }
-    return false;
+    // Ready once its TCP listener takes connections (its log read meanwhile).
+    return WaitUntilProgress([] { return ChatService::PortOpen(3478); }, 60000, [this](int ms) {
+      if (!run_.ReadFor(ms)) usleep(static_cast<useconds_t>(ms) * 1000);
+    });
   }
   ~RelayService() {
     // Its data lives in the test's folder only: nothing to shut down cleanly.
@@ -128,8 +127,8 @@ class RelayService {
     run_.Wait(5000);
   }
   const std::string& log() const { return run_.log(); }
-  // Whether the relay's output holds `text` within about ms.
-  bool Saw(const std::string& text, int ms = 2000) { return run_.WaitForLog(text, ms); }
+  // Whether the relay's output holds `text` within ms of the programs' progress.
+  bool Saw(const std::string& text, int ms = 60000) { return run_.WaitForLog(text, ms); }
 
  private:
   TempDir folder_;

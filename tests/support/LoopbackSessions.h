@@ -1,19 +1,23 @@
 // Two sessions of one process joined over ENet on loopback: a host and one client, with a free port and a frame step.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
 #include "support/FreeUdpPort.h"
+#include "support/Progress.h"
 
 namespace vortan::testing {
 
 // Joins `client` to `host` (player "Host" 1, player "Client" 2); both are
 // the caller's (one may be the game services' own). Needs the program's
 // Lua state for the session list. False when they did not meet within
-// about two seconds.
+// 30 s of the processes' progress.
 inline bool JoinOverLoopback(CMultiplayerSession& host, CMultiplayerSession& client) {
   for (CMultiplayerSession* s : {&host, &client}) {
     s->EnumerateProviders();
@@ -36,26 +40,18 @@ inline bool JoinOverLoopback(CMultiplayerSession& host, CMultiplayerSession& cli
   client.SelectSession(entry, "");
   if (!client.Join(false)) return false;
   int32_t error = 0;
-  bool connected = false;
-  for (int i = 0; i < 600 && !connected; ++i) {
-    connected = client.ConnectSession(error);
+  // Both sessions are serviced between polls.
+  auto service = [&](int ms) {
     host.Update();
     client.Update();
-    usleep(3000);
-  }
-  if (!connected) return false;
-  for (int i = 0; i < 600 && client.GetHostPlayerName().empty(); ++i) {
-    host.Update();
-    client.Update();
-    usleep(3000);
-  }
+    usleep(static_cast<useconds_t>(std::min(ms, 3)) * 1000);
+  };
+  if (!WaitUntilProgress([&] { return client.ConnectSession(error); }, 30000, service)) return false;
+  WaitUntilProgress([&] { return !client.GetHostPlayerName().empty(); }, 30000, service);
   client.m_bCreatePlayerWanted = 1;
   if (!client.CreateLocalPlayer(result)) return false;
-  for (int i = 0; i < 600 && (host.FindPlayerByName("Client") < 0 || client.FindPlayerByName("Host") < 0); ++i) {
-    host.Update();
-    client.Update();
-    usleep(3000);
-  }
+  WaitUntilProgress([&] { return host.FindPlayerByName("Client") >= 0 && client.FindPlayerByName("Host") >= 0; }, 30000,
+                    service);
   return host.FindPlayerByName("Client") >= 0 && client.FindPlayerByName("Host") >= 0;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/ProgramRun.h"
+#include "support/Progress.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
@@ -106,7 +107,7 @@ class NetProcesses {
     o.program = "/usr/bin/unshare";
     o.args = {"-n", "/bin/sh", "-c",
               "ip link set lo up && echo namespace ready && exec sleep " + std::to_string(watchdogMs / 1000 + 15)};
-    if (!holder->Start(o) || !holder->WaitForLog("namespace ready", 10000)) return false;
+    if (!holder->Start(o) || !holder->WaitForLog("namespace ready", 60000)) return false;
     m_holders.push_back(std::move(holder));
     return true;
   }
@@ -129,15 +130,14 @@ class NetProcesses {
   // Waits for namespace ns's tap device, then gives it its address.
   bool Address(int ns) {
     const std::string tap = "vt" + std::to_string(ns);
-    for (int i = 0; i < 100; ++i) {
-      if (std::system((Enter(ns) + "ip link show " + tap + " >/dev/null 2>&1").c_str()) == 0) {
-        const std::string up = Enter(ns) + "sh -c 'ip addr add 10.77.0." + std::to_string(ns + 1) + "/24 dev " + tap +
-                               " && ip link set " + tap + " up'";
-        return std::system(up.c_str()) == 0;
-      }
-      usleep(50000);
+    if (!WaitUntilProgress([&] { return std::system((Enter(ns) + "ip link show " + tap + " >/dev/null 2>&1").c_str()) == 0; },
+                           60000)) {
+      std::fprintf(stderr, "no tap device %s in namespace %d\n", tap.c_str(), ns);
+      return false;
     }
-    return false;
+    const std::string up = Enter(ns) + "sh -c 'ip addr add 10.77.0." + std::to_string(ns + 1) + "/24 dev " + tap +
+                           " && ip link set " + tap + " up'";
+    return std::system(up.c_str()) == 0;
   }
   void Arm(int watchdogMs) {
     m_watchdog = std::thread([this, watchdogMs] {

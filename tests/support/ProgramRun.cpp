@@ -142,10 +142,10 @@ bool ProgramRun::WaitUntil(const std::function<bool()>& done, int timeoutMs, con
   return false;
 }
 
-void ProgramRun::Read(int timeoutMs) {
-  ProgressDeadline deadline(timeoutMs);
-  for (long left; (left = deadline.LeftMs()) > 0;)
-    if (!Pump(static_cast<int>(left < 50 ? left : 50))) return;
+bool ProgramRun::ReadFor(int timeoutMs) {
+  bool open = true;
+  WaitUntilProgress([&] { return !open; }, timeoutMs, [&](int ms) { open = Pump(ms); });
+  return open;
 }
 
 void ProgramRun::ReportStall(const std::string& what, const std::string& why) const {

@@ -45,9 +45,12 @@ class ProgramRun {
   // that says so). Every wait's time counts the programs' progress: time
   // they were starved of a processor does not count (support/Progress.h).
   bool WaitUntil(const std::function<bool()>& done, int timeoutMs, const std::string& what);
-  // Reads the log for `timeoutMs` (a pause that keeps the pipe drained),
-  // reporting nothing.
-  void Read(int timeoutMs);
+  // Reads the log for a window of `timeoutMs` that counts the programs'
+  // progress as the waits do, and says nothing when it ends: for a test's
+  // deliberate windows ("nothing changes within 2 s", "a second toggle only
+  // after the program's own 1.5 s"), which a wait would report as given
+  // up. False once the program's output closed.
+  bool ReadFor(int timeoutMs);
   // Waits for the end of the process; false on time-out (the process is
   // then killed).
   bool Wait(int timeoutMs = 20000);

@@ -32,14 +32,17 @@ std::vector<pid_t> Tasks(pid_t pid) {
   return tasks;
 }
 
-// Calls `each(tid)` for every thread of every descendant of this process.
+// Calls `each(tid)` for every thread of this process and of every
+// descendant of it: a wait that services sessions in the test's own
+// process is starved as much as the programs it starts.
 template <typename F>
 void ForEachDescendantThread(F&& each) {
   std::vector<pid_t> pending;
   const pid_t self = getpid();
   for (pid_t task : Tasks(self)) {
-    std::istringstream children(
-        ReadSmallFile("/proc/" + std::to_string(self) + "/task/" + std::to_string(task) + "/children"));
+    const std::string base = "/proc/" + std::to_string(self) + "/task/" + std::to_string(task);
+    each(task, base);
+    std::istringstream children(ReadSmallFile(base + "/children"));
     for (pid_t child; children >> child;) pending.push_back(child);
   }
   while (!pending.empty()) {

@@ -13,8 +13,9 @@ namespace vortan::testing {
 // which the programs it started could run. On a machine loaded past its
 // cores a program sits runnable with no processor for much of the time,
 // and a wall-clock bound then fails a test whose program was only slow.
-// A deadline counts the wall time less the time the test's child processes
-// (programs, their shells, X servers, window managers) were starved: the
+// A deadline counts the wall time less the time the test's own process and
+// its child processes (programs, their shells, X servers, window managers)
+// were starved: the
 // largest run-queue delay any one of their threads took since the deadline
 // began (the kernel's schedstat). An unloaded machine starves nothing and
 // the bound is the wall clock; a loaded one stretches it, up to
