@@ -228,12 +228,22 @@ void CGameSprite::CheckClassFall(int32_t reputation) {
 // Loops until the effects stop asking for another pass; two effects that
 // always ask would hang the game, so the loop gives up after 32 passes.
 int32_t CGameSprite::RecomputeDerivedStats() {
+  // A rebuild asked for from inside this one (an effect body or a removal
+  // that refreshes the creature) would walk the lists a second time inside
+  // the pass that holds them and delete effects the outer walk still points
+  // at; it is served as one more pass of the running rebuild instead.
+  if (m_bRebuilding) {
+    m_bRebuildAgain = 1;
+    return 1;
+  }
+  m_bRebuilding = 1;
   CCreatureFileMemorizedSpellLevel* wizard[9];
   CCreatureFileMemorizedSpellLevel* priest[7];
   for (int i = 0; i < 9; ++i) wizard[i] = m_memorizationWizard[i].get();
   for (int i = 0; i < 7; ++i) priest[i] = m_memorizationPriest[i].get();
   uint32_t ranToEnd = 1;
   for (int pass = 1;; ++pass) {
+    m_bRebuildAgain = 0;
     m_derivedStats.SetFromBaseStats(m_baseStats, wizard, priest);
     if (const CGameRules* rules = Rules()) {
       m_derivedStats.SetStat(56, rules->GetBackstabMultiplier(m_liveTypeAI, m_derivedStats, GetKitWord()));
@@ -257,13 +267,14 @@ int32_t CGameSprite::RecomputeDerivedStats() {
     CEffectList& timed = TimedEffectList();
     ranToEnd = equipped.Process(*this) & timed.Process(*this) & 1;
     m_derivedStats.AddStatBonuses(m_bonusStats);
-    if (!equipped.m_bAgain && !timed.m_bAgain) break;
+    if (!equipped.m_bAgain && !timed.m_bAgain && !m_bRebuildAgain) break;
     if (pass == kMaxRecomputePasses) {
       vortan::LogWarn("Creature %d: its effects still ask for another pass after %d passes", m_id,
                       kMaxRecomputePasses);
       break;
     }
   }
+  m_bRebuilding = m_bRebuildAgain = 0;
   ++m_nRebuilds;
   UpdateSceneHold();
   return int32_t(ranToEnd);

@@ -1,21 +1,35 @@
 // Straight lines over the search map: line of sight, the straight walk and the first free cell on a line.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "area/GameArea.h"
 
 namespace {
 
-// dx² + (16 dy²) / 9: the y difference counts 4/3. In 64 bits, so that far
-// points cannot wrap into a small value and pass a range test.
+// dx² + (16 dy²) / 9: the y difference counts 4/3. Points come from files
+// and messages, so any two int32 points must give a value, and far ones
+// must not wrap into a small one that passes a range test: the sum
+// saturates at INT64_MAX. A difference is below 2^32, so its square fits in
+// 64 unsigned bits; 16 q / 9 is taken as 16 (q / 9) + 16 (q % 9) / 9, the
+// same floor without forming 16 q.
 int64_t IsoDistanceSquared(const CPoint& a, const CPoint& b) {
-  int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  return dx * dx + (16 * dy * dy) / 9;
+  constexpr uint64_t kFar = uint64_t(INT64_MAX);
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  const uint64_t ux = uint64_t(dx < 0 ? -dx : dx), uy = uint64_t(dy < 0 ? -dy : dy);
+  const uint64_t x2 = ux * ux, q = uy * uy;
+  if (x2 > kFar || q / 9 > kFar / 16) return INT64_MAX;
+  const uint64_t y2 = (q / 9) * 16 + (q % 9) * 16 / 9;
+  return y2 > kFar - x2 ? INT64_MAX : int64_t(x2 + y2);
 }
 
 CPoint CellOf(const CPoint& p) {
-  // Negative pixels must not round toward cell 0.
-  auto div = [](int32_t v, int32_t d) { return v >= 0 ? v / d : -((-v + d - 1) / d); };
+  // Negative pixels must not round toward cell 0; in 64 bits, as the
+  // negation of INT32_MIN does not fit in 32.
+  auto div = [](int32_t v, int32_t d) {
+    const int64_t w = v;
+    return int32_t(w >= 0 ? w / d : -((-w + d - 1) / d));
+  };
   return {div(p.x, CAreaSearchMap::kCellWidth), div(p.y, CAreaSearchMap::kCellHeight)};
 }
 

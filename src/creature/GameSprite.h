@@ -1601,6 +1601,9 @@ class CGameSprite : public CScriptedObject {
   std::vector<CString> m_attachedVisuals;
   int32_t m_nActionBarRebuilds = 0, m_nRefreshCompletions = 0;
   uint32_t m_nRebuilds = 0;       // rebuilds run
+  // A rebuild is walking the effect lists; one asked for meanwhile waits
+  // for the running rebuild's next pass.
+  uint8_t m_bRebuilding = 0, m_bRebuildAgain = 0;
   uint32_t m_nRefreshPasses = 0;  // passes run (rebuilding or not)
   int32_t m_bRefreshRequested = 0;
   int32_t m_bRefreshWhenModeEnds = 0;

@@ -241,15 +241,23 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   if (multiplayer && controlled) c.PostMessage(std::make_unique<CNetMessageSpriteDeath>(kind, c.m_id, c.m_id));
   if (!multiplayer || controlled) c.PostMessage(std::make_unique<CNetMessageAddTrigger>(c.m_id, c.m_id, 37, 0, c.m_id));
   // 10. Every timed effect but this one and those that outlast death goes;
-  // the pass stops after the running effect.
+  // the pass stops after the running effect. A removal can refresh the
+  // creature (a body change put back), and what that refresh applies can
+  // remove further effects, a second death among them; no node is held
+  // across a removal, so each one starts the walk again from the head.
   CEffectList& timed = c.TimedEffectList();
-  for (POSITION pos = timed.GetHeadPosition(); pos != nullptr;) {
-    const POSITION here = pos;
-    auto* e = static_cast<CActiveEffect*>(timed.GetNext(pos));
-    if (e == this || here == timed.m_posCurrent || e->m_timing == CActiveEffect::kTimingPermanentAfterDeath ||
-        vortan::detail::IsEffectRunning(e))
-      continue;
-    timed.RemoveAt(here);
+  for (;;) {
+    POSITION doomed = nullptr;
+    for (POSITION pos = timed.GetHeadPosition(); pos != nullptr && doomed == nullptr;) {
+      const POSITION here = pos;
+      auto* e = static_cast<CActiveEffect*>(timed.GetNext(pos));
+      if (e != this && here != timed.m_posCurrent && e->m_timing != CActiveEffect::kTimingPermanentAfterDeath &&
+          !vortan::detail::IsEffectRunning(e))
+        doomed = here;
+    }
+    if (doomed == nullptr) break;
+    auto* e = static_cast<CActiveEffect*>(timed.GetAt(doomed));
+    timed.RemoveAt(doomed);
     e->OnRemove(c);
     delete e;
   }

@@ -1,4 +1,6 @@
 // Line of sight, the straight walk and the first free cell on a line over a small search map.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "area/AreaTestSupport.h"
@@ -16,12 +18,42 @@ TEST(AreaSight, RangeIsIsometricAndInclusive) {
     CPoint to;
     uint8_t expected;
   };
-  for (const Case& c : {Case{{8 + 448, 6}, 1}, Case{{8 + 449, 6}, 0}, Case{{8, 6 + 336}, 1}, Case{{8, 6 + 337}, 0}})
+  // 448² + (16 · 1²) / 9 is one past the range: the y part's floor counts
+  // what is left over from dividing by 9.
+  for (const Case& c : {Case{{8 + 448, 6}, 1}, Case{{8 + 449, 6}, 0}, Case{{8, 6 + 336}, 1}, Case{{8, 6 + 337}, 0},
+                        Case{{8 + 448, 6 + 1}, 0}})
     EXPECT_EQ(b.area->CheckLineOfSight(from, c.to, kTable, 0, 0), c.expected) << c.to.x << "," << c.to.y;
   // An explicit range replaces the default.
   EXPECT_EQ(b.area->CheckLineOfSight(from, {8 + 100, 6}, kTable, 0, 99), 0);
   // Far points do not wrap into a small squared distance.
   EXPECT_EQ(b.area->CheckLineOfSight({0, 0}, {70000, 0}, kTable, 0, 0), 0);
+}
+
+// Points from files and messages can be anywhere in int32: the squared
+// distance saturates rather than overflowing (each axis alone, and their
+// sum), and the cell of a point near INT32_MIN is found without negating
+// it. None of these is on the map, so nothing is seen or walked.
+TEST(AreaSight, ExtremePointsAreFarAndOffTheMap) {
+  AreaBuilder b(320, 240);
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  const struct {
+    const char* what;
+    CPoint from, to;
+  } cases[] = {
+      {"x across the whole range", {kMin, 0}, {kMax, 0}},
+      {"y across the whole range", {0, kMin}, {0, kMax}},
+      {"both across the whole range", {kMin, kMin}, {kMax, kMax}},
+      {"y scaled by 16 past int64", {0, 0}, {0, 1 << 30}},
+      {"each axis fits, the sum does not", {-1500000000, 0}, {1500000000, 500000000}},
+      {"one pixel apart at the x minimum", {kMin, 0}, {kMin + 1, 0}},
+      {"one pixel apart at the y minimum", {0, kMin}, {0, kMin + 1}},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(b.area->CheckLineOfSight(k.from, k.to, kTable, 0, 0), 0) << k.what;
+    EXPECT_EQ(b.area->CheckLineOfSight(k.from, k.to, kTable, 0, 32767), 0) << k.what;
+    EXPECT_EQ(b.area->IsStraightPathClear(k.from, k.to, kTable, 1, 1), 0) << k.what;
+    EXPECT_EQ(b.area->IsStraightPathClear(k.from, k.to, kTable, 1, 0), 0) << k.what;
+  }
 }
 
 TEST(AreaSight, WallsBlockTheStartButNotTheTarget) {

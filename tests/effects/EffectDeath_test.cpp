@@ -232,5 +232,42 @@ TEST(DeathEffect, LeaderDeadTimedEffectsAndIce) {
   }
 }
 
+// The death takes off a gendered-body switch, whose removal refreshes the
+// creature, and that refresh's own pass deletes the expired effect behind
+// the switch. Killed by a strike by hit points in the middle of a list
+// pass, the refresh must not walk the list again under that pass; killed
+// from outside any pass (an arriving effect), the death's own walk must not
+// hold the deleted effect.
+TEST(DeathEffect, ARemovalThatRefreshesDeletesNothingHeld) {
+  for (const bool inPass : {true, false}) {
+    DeathWorld w;
+    w.victim->m_bActive = 1;
+    CEffectList& timed = w.victim->TimedEffectList();
+    if (inPass) {
+      CActiveEffect* strike = NewEffect(209);
+      strike->m_timing = CActiveEffect::kTimingPermanent;
+      timed.AddTail(strike);
+    }
+    CActiveEffect* body = NewEffect(71);
+    body->m_timing = CActiveEffect::kTimingPermanent;
+    timed.AddTail(body);
+    CActiveEffect* expired = NewEffect(20);
+    expired->m_timing = CActiveEffect::kTimingAbsolute;
+    expired->m_duration = 0;
+    timed.AddTail(expired);
+    CActiveEffect* kept = NewEffect(20);
+    kept->m_timing = CActiveEffect::kTimingPermanentAfterDeath;
+    timed.AddTail(kept);
+    if (inPass) w.victim->RebuildDerivedStats();
+    else w.victim->AddEffect(Death(4).release(), 1, true, true);
+    EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0x800, 0x800u) << inPass;
+    // The strike is done and gone; only what outlasts death stays.
+    ASSERT_EQ(timed.GetCount(), 1) << inPass;
+    EXPECT_EQ(timed.GetHead(), kept);
+    EXPECT_EQ(timed.m_posNext, nullptr);
+    EXPECT_EQ(timed.m_posCurrent, nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace vortan::testing
