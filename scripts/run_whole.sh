@@ -62,10 +62,10 @@ export WHOLE_LOGS="$logs"
 # tests each run the program in a process of its own and keep little in
 # their own, and run one after another they would take several times as
 # long as the rest together: each runs as VORTAN_WHOLE_PROGRAM_SHARDS
-# processes (default 4, GoogleTest's shards), each process a share of its
+# processes (default 8, GoogleTest's shards), each process a share of its
 # tests in a row. Each job gets X server numbers of its own to start from
 # (xvfb-run -a races when many start at once from the same number).
-program_shards="${VORTAN_WHOLE_PROGRAM_SHARDS:-4}"
+program_shards="${VORTAN_WHOLE_PROGRAM_SHARDS:-8}"
 mapfile -t binaries < <(find "$build/tests" -type f -name '*_test' -perm -u+x -printf '%f %p\n' |
   awk '{ print ($1 ~ /program_test$/ ? 0 : 1), $2 }' | sort | cut -d' ' -f2)
 if [ ${#binaries[@]} -eq 0 ]; then
