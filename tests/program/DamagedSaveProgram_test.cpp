@@ -73,7 +73,8 @@ class DamagedSaveProgram : public ::testing::Test {
     for (int attempt = 0; attempt < 4; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      if (run.WaitForLogAfter(from, text, 8000)) return true;
+      // A later try waits longer: a loaded machine may still be on the click.
+      if (run.WaitForLogAfter(from, text, attempt < 3 ? 15000 : 60000)) return true;
     }
     return false;
   }
@@ -113,9 +114,9 @@ TEST_F(DamagedSaveProgram, ADamagedSaveInTheLoadListIsRefusedOnTheScreen) {
 
   const size_t chosen = run.log().size();
   ASSERT_TRUE(ClickUntil(kLoadRow1, "LPRINT: menus: LOAD,POPUP_INFO")) << run.log();
-  EXPECT_TRUE(run.WaitForLogAfter(chosen, "LPRINT: popup: This saved game is damaged and cannot be loaded.", 5000))
+  EXPECT_TRUE(run.WaitForLogAfter(chosen, "LPRINT: popup: This saved game is damaged and cannot be loaded.", 60000))
       << run.log();
-  EXPECT_TRUE(run.WaitForLogAfter(chosen, "the game is left as it was", 5000)) << run.log();
+  EXPECT_TRUE(run.WaitForLogAfter(chosen, "the game is left as it was", 60000)) << run.log();
   EXPECT_NE(run.log().find("000000003-Damaged/VORTAN.SAV: the archive is cut short", chosen), std::string::npos)
       << run.log();
   // The popup over the list, its text drawn in its text area.

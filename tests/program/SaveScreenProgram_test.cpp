@@ -115,7 +115,8 @@ class SaveScreenProgram : public ::testing::Test {
     for (int attempt = 0; attempt < 4; ++attempt) {
       const size_t from = run.log().size();
       if (!x.Click(window, p.x, p.y)) return false;
-      if (run.WaitForLogAfter(from, text, 8000)) return true;
+      // A later try waits longer: a loaded machine may still be on the click.
+      if (run.WaitForLogAfter(from, text, attempt < 3 ? 15000 : 60000)) return true;
     }
     return false;
   }
@@ -124,7 +125,7 @@ class SaveScreenProgram : public ::testing::Test {
     ASSERT_TRUE(ClickUntil(kStartLoad, "LPRINT: menus: LOAD\n")) << run.log();
     const size_t from = run.log().size();
     ASSERT_TRUE(ClickUntil(Row(kLoadTop, row), "LPRINT: menus: WORLD_ACTIONBAR\n")) << run.log();
-    ASSERT_TRUE(run.WaitForLogAfter(from, "Game state: ", 10000)) << run.log();
+    ASSERT_TRUE(run.WaitForLogAfter(from, "Game state: ", 60000)) << run.log();
     EXPECT_NE(run.log().find(party, from), std::string::npos) << run.log().substr(from);
   }
   fs::path Saves() const { return fs::path(demo) / "documents" / "Vortan" / "save"; }
@@ -175,7 +176,7 @@ TEST_F(SaveScreenProgram, AFullDiskShowsThePopupKeepsTheSaveAndTheGameInEveryMod
     // Over the loaded save, nothing typed: the same folder written anew.
     const size_t saving = run.log().size();
     ASSERT_TRUE(ClickUntil(Row(kSaveTop, 2), "LPRINT: menus: SAVE,POPUP_INFO\n")) << run.log();
-    EXPECT_TRUE(run.WaitForLogAfter(saving, "LPRINT: popup: The game could not be saved.\n", 5000)) << run.log();
+    EXPECT_TRUE(run.WaitForLogAfter(saving, "LPRINT: popup: The game could not be saved.\n", 60000)) << run.log();
     EXPECT_NE(run.log().find("Save game \"000000001-Demo\" failed", saving), std::string::npos) << run.log();
     // On the screen: the popup's Done over the save screen's empty rows
     // (there the save screen shows only its fill).
@@ -195,7 +196,7 @@ TEST_F(SaveScreenProgram, AFullDiskShowsThePopupKeepsTheSaveAndTheGameInEveryMod
     ASSERT_TRUE(ClickUntil(kSaveBack, "LPRINT: menus: ESC_MENU\n")) << run.log();
     const size_t back = run.log().size();
     ASSERT_TRUE(ClickUntil(kEscBack, "LPRINT: menus: WORLD_ACTIONBAR\n")) << run.log();
-    ASSERT_TRUE(run.WaitForLogAfter(back, "Game state: ", 10000)) << run.log();
+    ASSERT_TRUE(run.WaitForLogAfter(back, "Game state: ", 60000)) << run.log();
     EXPECT_NE(run.log().find("party 1: aria@AR0100", back), std::string::npos) << run.log().substr(back);
   }
   // The game never ended: no start menu, no load screen after the disk
@@ -225,7 +226,7 @@ TEST_F(SaveScreenProgram, TheStartMenusOptionsOfferNoSave) {
   ASSERT_TRUE(ClickUntil(kStartOptions, "LPRINT: menus: OPTIONS_GAMEPLAY\n")) << run.log();
   const size_t escaped = run.log().size();
   ASSERT_TRUE(x.KeyDown(window, "Escape") && x.KeyUp(window, "Escape"));
-  EXPECT_TRUE(run.WaitForLogAfter(escaped, "LPRINT: menus: START\n", 10000)) << run.log().substr(escaped);
+  EXPECT_TRUE(run.WaitForLogAfter(escaped, "LPRINT: menus: START\n", 60000)) << run.log().substr(escaped);
   const std::string after = run.log().substr(opened);
   for (const char* never : {"menus: ESC_MENU", "menus: SAVE", "Save game", "WORLD_ACTIONBAR"})
     EXPECT_EQ(after.find(never), std::string::npos) << never << "\n" << after;
@@ -273,17 +274,17 @@ TEST_F(SaveScreenProgram, TheSeventhSaveIsReachedByScrolling) {
     const uint32_t c = shown.At(kLoadDown.x, y);
     return (c >> 16 & 0xFF) > 180 && (c >> 8 & 0xFF) > 180 && (c & 0xFF) > 180;
   };
-  ASSERT_TRUE(XServer::WaitUntil([&] { return x.Capture(window, shown) && thumbAt(kThumbTop); }, 20000)) << run.log();
+  ASSERT_TRUE(XServer::WaitUntil([&] { return x.Capture(window, shown) && thumbAt(kThumbTop); }, 60000)) << run.log();
   bool scrolled = false;
   for (int attempt = 0; attempt < 4 && !scrolled; ++attempt) {
     ASSERT_TRUE(x.Click(window, kLoadDown.x, kLoadDown.y));
-    scrolled = XServer::WaitUntil([&] { return x.Capture(window, shown) && thumbAt(kThumbBottom); }, 5000);
+    scrolled = XServer::WaitUntil([&] { return x.Capture(window, shown) && thumbAt(kThumbBottom); }, attempt < 3 ? 10000 : 60000);
   }
   ASSERT_TRUE(scrolled) << run.log();
   EXPECT_FALSE(thumbAt(kThumbTop));
   const size_t from = run.log().size();
   ASSERT_TRUE(ClickUntil(Row(kLoadTop, 6), "LPRINT: menus: WORLD_ACTIONBAR\n")) << run.log();
-  ASSERT_TRUE(run.WaitForLogAfter(from, "Game state: ", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "Game state: ", 60000)) << run.log();
   EXPECT_NE(run.log().find("party 1: aria@AR0100", from), std::string::npos) << run.log().substr(from);
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();

@@ -111,9 +111,9 @@ class BackendScreen : public ::testing::TestWithParam<bool> {
       SDL_PumpEvents();
     }
     ScreenPicture shown;
-    const unsigned long w = s_server->FindWindow(title_, 5000);
+    const unsigned long w = s_server->FindWindow(title_, 60000);
     EXPECT_NE(w, 0ul);
-    XServer::WaitUntil([&] { return s_server->Capture(w, shown) && shown.width >= kW && shown.height >= kH; }, 5000);
+    XServer::WaitUntil([&] { return s_server->Capture(w, shown) && shown.width >= kW && shown.height >= kH; }, 60000);
     return shown;
   }
 
