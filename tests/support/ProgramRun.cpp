@@ -69,6 +69,14 @@ bool ProgramRun::Start(const ProgramRunOptions& options) {
     unsetenv("XDG_DOCUMENTS_DIR");
     unsetenv("XDG_CONFIG_HOME");
     setenv("VORTAN_HEADLESS", "1", 1);
+    // The leak checker's scan at a sanitized program's exit can fault on a
+    // block of the GL driver's dynamic thread-local storage ("Tracer caught
+    // signal 11"), as in the test binaries (TestEnvironment.cpp): the
+    // program runs with the same setting unless the caller chose one.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asanOptions = asan != nullptr ? asan : "";
+    if (asanOptions.find("intercept_tls_get_addr") == std::string::npos)
+      setenv("ASAN_OPTIONS", (asanOptions + (asanOptions.empty() ? "" : ":") + "intercept_tls_get_addr=0").c_str(), 1);
     for (const auto& [name, value] : options.env) {
       if (value.has_value()) {
         setenv(name.c_str(), value->c_str(), 1);
