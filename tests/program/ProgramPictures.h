@@ -112,6 +112,19 @@ inline ScreenPicture DemoAreaView(int viewX = 0, int viewY = 0) {
   return p;
 }
 
+// Clicks at (px, py) until the log shows `text` after the click: the first
+// clicks may come before the menu takes input, and a loaded machine may
+// still be on a click, so a later try waits longer.
+inline bool ClickUntilLogged(XServer& x, unsigned long window, ProgramRun& run, int px, int py,
+                             const std::string& text) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const size_t from = run.log().size();
+    if (!x.Click(window, px, py)) return false;
+    if (run.WaitForLogAfter(from, text, attempt < 3 ? 15000 : 60000)) return true;
+  }
+  return false;
+}
+
 // How a picture test starts the program: in the fixture installation with
 // its own HOME, the automation script's root at the installation, its
 // window on the test's own X server.

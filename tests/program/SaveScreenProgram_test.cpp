@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "ProgramPictures.h"
 #include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
@@ -112,13 +113,7 @@ class SaveScreenProgram : public ::testing::Test {
   // Clicks until the log shows `text` after the click (the first clicks may
   // come before the menu takes input).
   bool ClickUntil(Point p, const std::string& text) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      const size_t from = run.log().size();
-      if (!x.Click(window, p.x, p.y)) return false;
-      // A later try waits longer: a loaded machine may still be on the click.
-      if (run.WaitForLogAfter(from, text, attempt < 3 ? 15000 : 60000)) return true;
-    }
-    return false;
+    return ClickUntilLogged(x, window, run, p.x, p.y, text);
   }
   // START, Load, the row of the listed save (newest first).
   void LoadRow(int row, const std::string& party) {

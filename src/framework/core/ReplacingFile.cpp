@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -77,8 +78,6 @@ void SetWriteFaultAfter(size_t bytes) { g_faultBudget = bytes; }
 
 namespace {
 
-constexpr uint64_t kHashStart = 1469598103934665603ull;
-
 uint64_t Hash(uint64_t hash, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
@@ -91,23 +90,8 @@ uint64_t Hash(uint64_t hash, const void* data, size_t size) {
 bool ReadsBackAsWritten(int fd, uint64_t end, bool hashed, uint64_t hash) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
-  if (uint64_t(st.st_size) != end) {
-    errno = EIO;
-    return false;
-  }
-  uint64_t read = 0, readHash = kHashStart;
-  uint8_t buffer[1 << 16];
-  while (read < end) {
-    ssize_t n = pread(fd, buffer, sizeof buffer, off_t(read));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    readHash = Hash(readHash, buffer, size_t(n));
-    read += uint64_t(n);
-  }
-  if (read != end || (hashed && readHash != hash)) {
+  uint64_t readHash = kReadBackHashStart;
+  if (uint64_t(st.st_size) != end || !ReadBackWhole(fd, end, &readHash) || (hashed && readHash != hash)) {
     errno = EIO;
     return false;
   }
@@ -115,6 +99,22 @@ bool ReadsBackAsWritten(int fd, uint64_t end, bool hashed, uint64_t hash) {
 }
 
 }  // namespace
+
+bool ReadBackWhole(int fd, uint64_t size, uint64_t* hash) {
+  uint8_t buffer[1 << 16];
+  uint64_t read = 0;
+  while (read < size) {
+    const ssize_t n = pread(fd, buffer, size_t(std::min<uint64_t>(sizeof buffer, size - read)), off_t(read));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    if (hash != nullptr) *hash = Hash(*hash, buffer, size_t(n));
+    read += uint64_t(n);
+  }
+  return true;
+}
 
 int RemoveStaleTemporaryFiles(const std::string& target) {
   const std::string folder = PathFolderOf(target);
@@ -149,7 +149,7 @@ bool ReplacingFile::Open(const std::string& target, int mode) {
   target_ = target;
   failed_ = false;
   written_ = 0;
-  hash_ = kHashStart;
+  hash_ = kReadBackHashStart;
   RemoveStaleTemporaryFiles(target);
   // A cleaner of another program may remove the new file between its
   // creation and its lock; the file is then made again.

@@ -68,6 +68,12 @@ int RemoveStaleTemporaryFiles(const std::string& target);
 bool WriteAllToFd(int fd, const void* data, size_t size);
 // stdio form of the same (a null file is a failure).
 bool WriteAllToFile(FILE* file, const void* data, size_t size);
+// Reads the first `size` bytes of the descriptor back from the disk (the
+// check a replacement makes before it renames); false with errno set when
+// it cannot (EIO when the file ends early). With `hash`, folds the bytes
+// read into it (FNV-1a, starting from kReadBackHashStart).
+constexpr uint64_t kReadBackHashStart = 1469598103934665603ull;
+bool ReadBackWhole(int fd, uint64_t size, uint64_t* hash = nullptr);
 
 // Test hook: from now on the file layer fails writes with ENOSPC once
 // `bytes` more bytes have been written, as a full disk would. SIZE_MAX (the

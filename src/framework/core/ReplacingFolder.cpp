@@ -144,17 +144,9 @@ bool SyncAndReadBack(const std::string& path) {
     LogError("%s: is no plain file of a saved folder", path.c_str());
     ok = false;
   }
-  uint8_t buffer[1 << 16];
-  off_t read = 0;
-  while (ok && read < st.st_size) {
-    ssize_t n = pread(fd, buffer, sizeof buffer, read);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      LogError("%s: cannot be read back: %s", path.c_str(), n == 0 ? "it ends early" : strerror(errno));
-      ok = false;
-      break;
-    }
-    read += n;
+  if (ok && !ReadBackWhole(fd, uint64_t(st.st_size))) {
+    LogError("%s: cannot be read back: %s", path.c_str(), errno == EIO ? "it ends early" : strerror(errno));
+    ok = false;
   }
   return ::close(fd) == 0 && ok;
 }

@@ -4,7 +4,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "audio/ProcessSoundMixer.h"
@@ -33,12 +32,7 @@ constexpr int32_t kPrintScreenKey = 0x40000046;
 
 const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 
-// The information popup of the menus, as the save screen shows its own.
-void ShowPopupInfo(uint32_t strref) {
-  char statement[48];
-  snprintf(statement, sizeof statement, "popupInfo(%u)", strref);
-  (void)vortan::world::RunStatement(statement);  // a failure is logged there
-}
+using vortan::world::ShowPopupInfo;
 
 }  // namespace
 

@@ -38,13 +38,7 @@ constexpr uint32_t kSavedTextColour = 0xCFF3F;
 
 const vortan::ScreenBaseLinks& Links() { return vortan::GetScreenBaseLinks(); }
 
-void ShowPopupInfo(uint32_t strref) {
-  lua_State* L = vortan::LuaState();
-  if (L == nullptr) return;
-  char statement[48];
-  snprintf(statement, sizeof statement, "popupInfo(%u)", strref);
-  (void)vortan::world::RunStatement(statement);
-}
+using vortan::world::ShowPopupInfo;
 
 bool SessionRunning() { return vortan::SessionActive(vortan::CurrentGameServices()); }
 bool SinglePlayerOrHost() {

@@ -501,7 +501,7 @@ void CScreenWorld::QuickLoad(CMerGame& game) {
     if (result == CMerGame::LoadResult::kNoSave) {
       vortan::LogInfo("Quick load: no game in %s", name);
     } else {
-      vortan::world::RunStatement("popupInfo(" + std::to_string(CMerGame::kLoadFailedText) + ")");
+      vortan::world::ShowPopupInfo(CMerGame::kLoadFailedText);
     }
     return;
   }
@@ -512,7 +512,7 @@ void CScreenWorld::QuickLoad(CMerGame& game) {
       links.load->StartLoad(2);
       if (vortan::ScreenHost* host = vortan::GetScreenHost()) host->SelectEngine(links.load);
     }
-    vortan::world::RunStatement("popupInfo(" + std::to_string(CMerGame::kLoadFailedText) + ")");
+    vortan::world::ShowPopupInfo(CMerGame::kLoadFailedText);
     return;
   }
   vortan::ScreenHost* host = vortan::GetScreenHost();

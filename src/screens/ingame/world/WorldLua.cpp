@@ -75,6 +75,8 @@ bool RunStatement(const std::string& statement) {
   return ui::CallMenuLua(L, 0, 0, nullptr) == LUA_OK;
 }
 
+void ShowPopupInfo(uint32_t strref) { (void)RunStatement("popupInfo(" + std::to_string(strref) + ")"); }
+
 double EvaluateNumber(const std::string& expression) {
   lua_State* L = LuaState();
   if (L == nullptr) return 0;

@@ -17,6 +17,8 @@ void SetGlobalEmptyTable(const char* name);
 void CallGlobal(const char* name, const char* arg = nullptr);
 // Runs one statement of the screen's own; false (logged) when it failed.
 bool RunStatement(const std::string& statement);
+// The menus' information popup with an engine text (their popupInfo).
+void ShowPopupInfo(uint32_t strref);
 // The result of an expression as a number (0 when it fails).
 double EvaluateNumber(const std::string& expression);
 
