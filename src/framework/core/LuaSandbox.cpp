@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "framework/core/Log.h"
+#include "framework/core/LuaSandbox_local.h"
 #include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
 
 namespace vortan {
 namespace {
@@ -29,6 +31,8 @@ constexpr int kHookInterval = 64;
 const char kGlobalsSnapshot[] = "vortan.globals";
 const char kFullSearchers[] = "vortan.searchers";
 const char kFullLoadlib[] = "vortan.loadlib";
+// Set in the automation mode: its scripts load files from anywhere.
+const char kAnyFile[] = "vortan.anyfile";
 
 // The allocator's bookkeeping: what the state holds and what it may hold.
 // While data's scripts run (CallProtected) the limit holds exactly; the
@@ -75,6 +79,7 @@ uint32_t g_budgetOverride = 0;
 
 struct Budget {
   bool active = false;
+  bool spent = false;  // the last armed call was stopped by its budget
   uint32_t ms = 0;
   int64_t deadline = 0;
 };
@@ -86,11 +91,32 @@ int64_t NowMs() {
   return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+void BudgetHook(lua_State* L, lua_Debug*);
+
+// After a stop every instruction fails, on this thread and on the main one
+// (a coroutine's stop ends its resume; the caller must not go on).
+void StopEveryInstruction(lua_State* L) {
+  g_budget.spent = true;
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+  lua_State* main = lua_tothread(L, -1);
+  lua_pop(L, 1);
+  if (main != nullptr && main != L) lua_sethook(main, BudgetHook, LUA_MASKCOUNT, 1);
+}
+
+// Stays installed on the state between budgeted calls: threads copy their
+// creator's hook when they are made, so every coroutine is counted too,
+// whenever it was made and whichever call resumes it.
 void BudgetHook(lua_State* L, lua_Debug*) {
-  if (NowMs() < g_budget.deadline) return;
+  if (!g_budget.active) return;
+  if (NowMs() < g_budget.deadline) {
+    // A thread made after a stop inherited the every-instruction count.
+    if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookInterval);
+    return;
+  }
   // From now on every instruction fails, so a script that catches the error
   // with pcall and goes on looping is stopped at its next instruction.
-  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+  StopEveryInstruction(L);
   luaL_where(L, 0);  // the running function's file and line name the script
   lua_pushfstring(L, "stopped: ran longer than %d ms", int(g_budget.ms));
   lua_concat(L, 2);
@@ -149,18 +175,82 @@ int TextLoad(lua_State* L) {
   return LoadResult(L, status, envIndex);
 }
 
+std::string RealOrSame(const std::string& folder);
+bool IsInside(const std::string& path, std::string_view folder);
+
+// The file a loader may read, as it stands on disk ('..' and links
+// resolved): without the automation mode only one inside the installation
+// or the user folder, and never the standard input (no name), which would
+// wait for a terminal. Null after pushing the refusal's text (also logged).
+// `resolved` is a buffer of PATH_MAX (not a string: dofile raises errors,
+// whose jump would leak it).
+const char* AllowedLuaFile(lua_State* L, const char* name, char* resolved) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kAnyFile);
+  const bool anyFile = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (anyFile) return name;
+  if (name == nullptr) {
+    luaL_where(L, 1);
+    LogError("%sLua file refused: no file name (the standard input is not read)", lua_tostring(L, -1));
+    lua_pushliteral(L, "no file name given");
+    lua_concat(L, 2);
+    return nullptr;
+  }
+  if (realpath(name, resolved) == nullptr) {
+    lua_pushfstring(L, "cannot open %s", name);
+    return nullptr;
+  }
+  bool inside = false;
+  {
+    const std::string file = resolved;
+    for (const std::string* root : {&InstallRoot(), &HomeRoot()}) {
+      if (!root->empty() && IsInside(file, RealOrSame(*root))) inside = true;
+    }
+  }
+  if (inside) return resolved;
+  luaL_where(L, 1);
+  LogError("%sLua file refused (outside the installation and the user folder): %s", lua_tostring(L, -1), name);
+  lua_pushfstring(L, "%s: outside the installation and the user folder", name);
+  lua_concat(L, 2);
+  return nullptr;
+}
+
 int TextLoadFile(lua_State* L) {
   const char* name = luaL_optstring(L, 1, nullptr);
   const int envIndex = lua_isnone(L, 3) ? 0 : 3;
-  return LoadResult(L, luaL_loadfilex(L, name, "t"), envIndex);
+  char resolved[PATH_MAX];
+  const char* file = AllowedLuaFile(L, name, resolved);
+  if (file == nullptr) {
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+  }
+  return LoadResult(L, luaL_loadfilex(L, file, "t"), envIndex);
 }
 
 int TextDoFile(lua_State* L) {
   const char* name = luaL_optstring(L, 1, nullptr);
   lua_settop(L, 1);
-  if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+  char resolved[PATH_MAX];
+  const char* file = AllowedLuaFile(L, name, resolved);
+  if (file == nullptr) return lua_error(L);
+  if (luaL_loadfilex(L, file, "t") != LUA_OK) return lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
   return lua_gettop(L) - 1;
+}
+
+// A finalizer runs inside the collector, where Lua runs no hooks: a __gc
+// that loops would hang the program past every budget. Scripts get
+// metatables without one.
+bool RefuseFinalizer(lua_State* L, int metatable) {
+  if (!lua_istable(L, metatable)) return false;
+  lua_pushliteral(L, "__gc");
+  lua_rawget(L, metatable);
+  const bool has = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (!has) return false;
+  luaL_error(L, "a metatable with __gc is refused");
+  return true;
 }
 
 // The base library's setmetatable, except on the globals table: a metatable
@@ -175,6 +265,7 @@ int GuardedSetMetatable(lua_State* L) {
   lua_pop(L, 1);
   if (globals) return luaL_error(L, "the globals table takes no metatable");
   if (luaL_getmetafield(L, 1, "__metatable")) return luaL_error(L, "cannot change a protected metatable");
+  RefuseFinalizer(L, 2);
   lua_settop(L, 2);
   lua_setmetatable(L, 1);
   return 1;
@@ -305,6 +396,21 @@ int GuardedLoadlib(lua_State* L) {
   return lua_gettop(L);
 }
 
+// debug.sethook of the automation mode: the count hook is the time budget,
+// and a script that replaced or removed it would run unbounded.
+int RefusedSetHook(lua_State* L) { return luaL_error(L, "debug.sethook is refused: the hook keeps the time budget"); }
+
+// debug.setmetatable of the automation mode, refusing finalizers as the
+// base library's does.
+int GuardedDebugSetMetatable(lua_State* L) {
+  const int type = lua_type(L, 2);
+  luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+  RefuseFinalizer(L, 2);
+  lua_settop(L, 2);
+  lua_setmetatable(L, 1);
+  return 1;
+}
+
 void OpenLibrary(lua_State* L, const char* name, lua_CFunction open, bool global) {
   luaL_requiref(L, name, open, global ? 1 : 0);
   lua_pop(L, 1);
@@ -400,6 +506,7 @@ void OpenDataLibraries(lua_State* L) {
   lua_getfield(L, -1, LUA_STRLIBNAME);
   lua_pushcfunction(L, CheckedRep);
   lua_setfield(L, -2, "rep");
+  detail::InstallBudgetedPatterns(L, lua_gettop(L));
   lua_pop(L, 2);
   OpenLibrary(L, LUA_BITLIBNAME, luaopen_bit32, true);
   OpenLibrary(L, LUA_MATHLIBNAME, luaopen_math, true);
@@ -433,6 +540,7 @@ void OpenDataLibraries(lua_State* L) {
   SetGlobalRaw(L, "dofile");
   lua_pushcfunction(L, GuardedSetMetatable);
   SetGlobalRaw(L, "setmetatable");
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookInterval);
 }
 
 void OpenAutomationLibraries(lua_State* L, const std::string& installRoot) {
@@ -443,8 +551,14 @@ void OpenAutomationLibraries(lua_State* L, const std::string& installRoot) {
   OpenLibrary(L, LUA_COLIBNAME, luaopen_coroutine, true);
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
   lua_getfield(L, -1, LUA_DBLIBNAME);
+  lua_pushcfunction(L, RefusedSetHook);
+  lua_setfield(L, -2, "sethook");
+  lua_pushcfunction(L, GuardedDebugSetMetatable);
+  lua_setfield(L, -2, "setmetatable");
   SetGlobalRaw(L, LUA_DBLIBNAME);
   lua_pop(L, 1);
+  lua_pushboolean(L, 1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kAnyFile);
 
   PushPackage(L);
   const int package = lua_gettop(L);
@@ -503,6 +617,7 @@ int CallProtected(lua_State* L, int nargs, int nresults, const char* what, bool 
   const bool arm = budgeted && !g_budget.active;
   if (arm) {
     g_budget.active = true;
+    g_budget.spent = false;
     g_budget.ms = ScriptBudgetMs();
     g_budget.deadline = NowMs() + g_budget.ms;
     lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookInterval);
@@ -513,7 +628,8 @@ int CallProtected(lua_State* L, int nargs, int nresults, const char* what, bool 
   const int status = lua_pcall(L, nargs, nresults, 0);
   if (allocator != nullptr) allocator->strict = wasStrict;
   if (arm) {
-    lua_sethook(L, nullptr, 0, 0);
+    // Idle until the next budgeted call (the hook answers at once then).
+    lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookInterval);
     g_budget.active = false;
   }
   if (status != LUA_OK && what != nullptr) {
@@ -523,6 +639,16 @@ int CallProtected(lua_State* L, int nargs, int nresults, const char* what, bool 
   }
   return status;
 }
+
+bool LastCallRanOutOfBudget() { return g_budget.spent; }
+
+namespace detail {
+void CheckScriptBudget(lua_State* L) {
+  if (!g_budget.active || NowMs() < g_budget.deadline) return;
+  StopEveryInstruction(L);
+  luaL_error(L, "stopped: ran longer than %d ms", int(g_budget.ms));
+}
+}  // namespace detail
 
 int RunDataText(lua_State* L, const char* text, size_t length, const char* chunkName, const char* what) {
   const int top = lua_gettop(L);

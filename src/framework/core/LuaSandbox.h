@@ -33,12 +33,17 @@ uint32_t ScriptBudgetMs();
 void SetScriptBudgetMs(uint32_t ms);
 
 // Opens what scripts from data may use: the base library (with its chunk
-// loaders replaced by text-only ones that hold no other loader, and a
-// setmetatable that leaves the globals table alone), table, string, bit32,
-// math, and a debug table of traceback and getinfo only.
+// loaders replaced by text-only ones that hold no other loader and read
+// only files inside the installation or the user folder, and a setmetatable
+// that leaves the globals table alone and takes no __gc), table, string
+// (whose pattern functions count their steps against the budget), bit32,
+// math, and a debug table of traceback and getinfo only. Installs the
+// budget's count hook, which every thread made later inherits.
 void OpenDataLibraries(lua_State* L);
 
-// The automation mode on top of that: the full debug library, coroutine,
+// The automation mode on top of that: the debug library (its sethook
+// refused, its setmetatable taking no __gc), loaders that read any file,
+// coroutine,
 // and package, whose searchers load Lua files as text only and look only in
 // the templates of package.path and package.cpath that are absolute and lie
 // outside `installRoot` and the current folder (checked at every search, so
@@ -57,6 +62,11 @@ std::string FilterSearchPath(std::string_view path, std::string_view installRoot
 // answers Lua's status (with `what` null the message stays on the stack,
 // unlogged); on success leaves `nresults` results.
 int CallProtected(lua_State* L, int nargs, int nresults, const char* what, bool budgeted);
+
+// True when the last budgeted call (the outermost one) was stopped by its
+// budget: callers that would run the same function again each frame leave
+// it alone instead.
+bool LastCallRanOutOfBudget();
 
 // Loads `text` as a text chunk named `chunkName` and runs it protected and
 // budgeted; logs as CallProtected. The stack is as before.

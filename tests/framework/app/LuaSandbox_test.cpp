@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <lua.hpp>
 
 #include "AppTestSupport.h"
@@ -135,6 +136,212 @@ TEST_F(SandboxTest, RepeatingAnEmptyTextAnswersAtOnce) {
   EXPECT_EQ(Eval("string.rep('ab', 0, ',') .. '|' .. string.rep('ab', -2)"), "|");
   EXPECT_EQ(Eval("string.rep('ab', 1, ',')"), "ab");
   EXPECT_EQ(Eval("select(2, pcall(string.rep, 'x', 1e15)):match('too large') ~= nil"), "true");
+}
+
+// Every result of `expression` (or pcall's error) as one text.
+std::string AllResults(lua_State* L, const std::string& expression) {
+  const std::string code = "local r = table.pack(pcall(function() return " + expression +
+                           " end)) local out = {} for i = 1, r.n do out[i] = tostring(r[i]) end "
+                           "return table.concat(out, ',')";
+  std::string answer;
+  if (luaL_loadbufferx(L, code.data(), code.size(), "=cmp", "t") == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK) {
+    answer = lua_tostring(L, -1);
+  } else {
+    answer = std::string("(error) ") + lua_tostring(L, -1);
+  }
+  lua_pop(L, 1);
+  return answer;
+}
+
+// The budgeted pattern functions answer as the library's own, results and
+// errors alike, compared case by case with a state of the stock library.
+TEST_F(SandboxTest, PatternFunctionsAnswerAsTheLibrarysOwn) {
+  lua_State* stock = luaL_newstate();
+  luaL_openlibs(stock);
+  const char* cases[] = {
+      "('hello world'):find('o w')",
+      "('hello world'):find('o', 6)",
+      "('hello world'):find('l+')",
+      "('a.b'):find('.', 1, true)",
+      "('a+b'):find('+', 1, true)",
+      "('abc'):find('', 10)",
+      "('abc'):find('', 4)",
+      "('abc'):find('b', -1)",
+      "('abc'):find('b', -10)",
+      "('a\\0b'):find('\\0b')",
+      "('a\\0b'):find('%z')",
+      "('key = value'):match('^(%w+)%s*=%s*(%w+)$')",
+      "('  trim  '):match('^%s*(.-)%s*$')",
+      "('x(a(b)c)y'):match('%b()')",
+      "('THE (quick) fox'):find('%f[%a]%a+%f[%A]', 5)",
+      "('hello'):match('()ll()')",
+      "('abcabc'):match('(a)(b)(c)%1%2%3')",
+      "('[x]'):match('[]]')",
+      "('a-b'):match('[a%-]+')",
+      "('q9'):match('[^%d]')",
+      "('09az'):match('[0-9a-f]+')",
+      "('aaa'):match('a-b')",
+      "('aaab'):match('a-b')",
+      "('ab'):match('a?b?c?')",
+      "('x$y'):match('x$y')",
+      "('end'):match('d$')",
+      "('^x'):match('^^x')",
+      "('abc'):match('%')",
+      "('abc'):match('[a')",
+      "('abc'):match('(a')",
+      "('abc'):match('a)')",
+      "('abc'):match('%1')",
+      "('abc'):match('%f')",
+      "('abc'):match('%b')",
+      "('abc'):match(('(a)'):rep(33))",
+      "('abc'):match(('a?'):rep(300))",
+      "string.gsub('hello world', 'o', '0')",
+      "string.gsub('hello world', '(o)', '[%1%0%%]', 1)",
+      "string.gsub('abc', '', '-')",
+      "string.gsub('abc', '^', '>')",
+      "string.gsub('abc', '%w', {a = 1, b = true, c = false})",
+      "string.gsub('abc', '%w', function(c) if c == 'b' then return nil end return c:upper() end)",
+      "string.gsub('abc', '%w', '%2')",
+      "string.gsub('abc', '%w', '%x')",
+      "string.gsub('abc', '%w', 5)",
+      "string.gsub('abc', '%w', {a = {}})",
+      "string.gsub('abc', '%w')",
+      "string.gsub('abc', '%w', '', -1)",
+      "string.gsub('abc', '(%w)()', '%2')",
+      "(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+      "return table.concat(t, ';') end)()",
+      "(function() local t = {} for w in ('one two  three'):gmatch('%a*') do t[#t + 1] = '<' .. w .. '>' end "
+      "return table.concat(t) end)()",
+      "(function() local n = 0 for p in ('abc'):gmatch('()') do n = n + p end return n end)()",
+      "('%d'):rep(2):gsub('%%d', '%%%%')",
+      "('ABC def'):gsub('%u', '%0%0')",
+      "('a,b,,c'):gsub(',', ';', 2.7)",
+      "string.find(nil, 'x')",
+      "string.find('x', {})",
+      "string.gmatch('x')",
+      "('hello'):find('l', 2^53)",
+  };
+  for (const char* c : cases) {
+    EXPECT_EQ(AllResults(LuaState(), c), AllResults(stock, c)) << c;
+  }
+  lua_close(stock);
+}
+
+// What data's Lua may do to escape the time budget, each stopped within the
+// budget and a second, after which the next script runs.
+struct HostileCase {
+  const char* what;
+  const char* code;
+  const char* logged;  // a piece of the logged stop
+};
+
+const HostileCase kHostile[] = {
+    {"a backtracking find", "string.find(('a'):rep(28), ('a?'):rep(28) .. ('a'):rep(28))", "stopped: ran longer"},
+    {"a backtracking match", "local s = ('a'):rep(40) return s:match(('a*'):rep(20) .. 'b')", "stopped: ran longer"},
+    {"a backtracking gsub", "return ('a'):rep(30):gsub(('a?'):rep(30) .. ('a'):rep(30), '')", "stopped: ran longer"},
+    {"a backtracking gmatch", "for x in ('a'):rep(30):gmatch(('a?'):rep(30) .. ('a'):rep(30)) do end",
+     "stopped: ran longer"},
+    {"a repeated capture on a long text", "return (('x'):rep(200000)):find('(.*)%1y')", "stopped: ran longer"},
+    {"a long plain search", "return (('a'):rep(400000)):find(('a'):rep(200000) .. 'b', 1, true) or "
+     "(('a'):rep(400000)):find(('a'):rep(200000) .. 'b', 1, true)", "stopped: ran longer"},
+    {"a stop caught by pcall, then a pattern", "pcall(string.find, ('a'):rep(28), ('a?'):rep(28) .. ('a'):rep(28)) "
+     "while true do end", "stopped: ran longer"},
+    {"a looping finalizer", "setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+     "a metatable with __gc is refused"},
+    {"dofile of the standard input", "dofile()", "the standard input is not read"},
+};
+
+TEST_F(SandboxTest, HostileDataLuaIsStoppedWithinTheBudget) {
+  SetScriptBudgetMs(200);
+  for (const HostileCase& c : kHostile) {
+    LogCapture log;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(RunDataText(LuaState(), c.code, strlen(c.code), "@hostile.lua", "hostile.lua"), LUA_OK) << c.what;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 1200) << c.what;
+    EXPECT_TRUE(log.Has(c.logged)) << c.what << "\n" << log.All();
+    EXPECT_TRUE(log.Has("hostile.lua:1:")) << c.what << "\n" << log.All();
+    const char next[] = "after = (after or 0) + 1";
+    EXPECT_EQ(RunDataText(LuaState(), next, sizeof next - 1, "=next", "next"), LUA_OK) << c.what;
+  }
+  EXPECT_EQ(Eval("after"), std::to_string(std::size(kHostile)));
+  // Nothing is left to collect that would loop.
+  Run("collectgarbage()");
+}
+
+// The automation mode has the debug library and coroutines: neither takes
+// the budget away.
+TEST_F(SandboxTest, AutomationLuaIsStoppedWithinTheBudget) {
+  ASSERT_TRUE(WriteFile(install / "cucumber.lua", "made = coroutine.create(function() while true do end end)"));
+  ScopedEnv root("CUCUMBER_TEST_ROOT", install.str());
+  TestHarnessStartup();
+  ASSERT_EQ(Eval("type(made)"), "thread");
+  SetScriptBudgetMs(200);
+  const HostileCase cases[] = {
+      {"the hook removed", "debug.sethook() while true do end", "debug.sethook is refused"},
+      {"the hook replaced", "debug.sethook(function() end, '', 1000000) while true do end", "debug.sethook is refused"},
+      {"a finalizer through the debug library", "debug.setmetatable({}, {__gc = function() while true do end end})",
+       "a metatable with __gc is refused"},
+      {"a coroutine made before the call", "coroutine.resume(made)", "stopped: ran longer"},
+      {"a coroutine made in the call", "coroutine.wrap(function() while true do end end)()", "stopped: ran longer"},
+      {"a pattern in a coroutine",
+       "coroutine.wrap(function() return ('a'):rep(28):find(('a?'):rep(28) .. ('a'):rep(28)) end)()",
+       "stopped: ran longer"},
+      kHostile[0],
+  };
+  for (const HostileCase& c : cases) {
+    LogCapture log;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(RunDataText(LuaState(), c.code, strlen(c.code), "@auto.lua", "auto.lua"), LUA_OK) << c.what;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 1200) << c.what;
+    EXPECT_TRUE(log.Has(c.logged)) << c.what << "\n" << log.All();
+    const char next[] = "after = (after or 0) + 1";
+    EXPECT_EQ(RunDataText(LuaState(), next, sizeof next - 1, "=next", "next"), LUA_OK) << c.what;
+  }
+  EXPECT_EQ(Eval("after"), std::to_string(std::size(cases)));
+  // Outside a budgeted call the idle hook stops nothing, in a coroutine too.
+  EXPECT_EQ(Eval("coroutine.wrap(function() local n = 0 for i = 1, 3e5 do n = n + 1 end return n end)()"), "300000");
+}
+
+// Data's loaders read only the installation and the user folder, as the
+// files stand on disk ('..' and links resolved); the automation mode's read
+// anything.
+TEST_F(SandboxTest, DataLoadersReadOnlyTheInstallationAndTheUserFolder) {
+  TempDir outside;
+  ASSERT_TRUE(WriteFile(outside / "secret.lua", "return 'outside'"));
+  ASSERT_TRUE(WriteFile(install / "inside.lua", "return 'inside'"));
+  ASSERT_TRUE(WriteFile(UserFolder() + "/mine.lua", "return 'mine'"));
+  std::filesystem::create_directories(install / "sub");
+  std::filesystem::create_symlink(outside / "secret.lua", install / "link.lua");
+  std::filesystem::create_directory_symlink(outside.path(), install / "linkdir");
+  const std::string up = "sub/../../" + outside.path().filename().string() + "/secret.lua";
+  struct Case {
+    std::string path;
+    bool read;
+  } cases[] = {
+      {"inside.lua", true},
+      {install.str() + "/sub/../inside.lua", true},
+      {UserFolder() + "/mine.lua", true},
+      {outside.str() + "/secret.lua", false},
+      {up, false},
+      {"link.lua", false},
+      {"linkdir/secret.lua", false},
+      {"/etc/hostname", false},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    const std::string ok = c.read ? "true" : "false";
+    EXPECT_EQ(Eval("pcall(dofile, '" + c.path + "') and loadfile('" + c.path + "') ~= nil"), ok) << c.path;
+    EXPECT_EQ(log.Has("Lua file refused (outside the installation and the user folder): " + c.path), !c.read)
+        << c.path << "\n" << log.All();
+  }
+  EXPECT_EQ(Eval("select(2, loadfile()):find('no file name given') ~= nil"), "true");
+  EXPECT_EQ(Eval("dofile('inside.lua')"), "inside");
+  ASSERT_TRUE(WriteFile(install / "cucumber.lua", ""));
+  ScopedEnv root("CUCUMBER_TEST_ROOT", install.str());
+  TestHarnessStartup();
+  EXPECT_EQ(Eval("dofile('" + outside.str() + "/secret.lua')"), "outside");
 }
 
 TEST_F(SandboxTest, MemoryCapFailsTheScriptAndTheStateGoesOn) {
