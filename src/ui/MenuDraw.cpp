@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
@@ -26,6 +27,7 @@
 #include "ui/MenuScroll.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
+#include "ui/MenuTemplates.h"
 #include "ui/MenuTooltip.h"
 #include "ui/CharacterPicture.h"
 #include "ui/detail/MenuDrawLayers.h"
@@ -458,7 +460,14 @@ bool DrawMenu(UiMenu* menu, const CRect& screen) {
   r.top += menu->offsetY;
   const bool editing = IsEditModeOn();
   const UiItem* grabbed = editing ? EditModeState().grabbed : nullptr;
-  for (UiItem* item = menu->firstItem; item; item = item->next) {
+  // The items as the frame starts: an item's Lua may make template
+  // instances (drawn from the next frame on) or destroy them, the drawn item
+  // among them, so the list is not followed while it changes.
+  const InstanceFreesHeld held;
+  std::vector<UiItem*> items;
+  for (UiItem* item = menu->firstItem; item; item = item->next) items.push_back(item);
+  for (UiItem* item : items) {
+    if (IsDestroyedInstance(item)) continue;
     const CRect itemRect(r.left + item->x, r.top + item->y, item->width, item->height);
     const bool drawn = DrawMenuItem(item, CPoint(r.left, r.top), itemRect, alpha, menu);
     if (drawn && editing && item != grabbed) DrawEditModeOutline(itemRect);

@@ -110,9 +110,8 @@ void BitmapObject(const UiItem* item, const CRect& r, const CRect& clip) {
   lua_State* L = MenuLua();
   if (!L || !item->bitmapRes) return;
   const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, item->bitmapRes);
   char name[9] = {};
-  if (CallMenuLua(L, 0, 1, MenuOfLuaRef(item->bitmapRes)) == LUA_OK) {
+  if (CallMenuRef(L, item->bitmapRes, 1) == LUA_OK) {
     // Only an object the engine made: any other value (a light userdata, a
     // foreign full userdata, a number) draws nothing.
     void* p = luaL_testudata(L, -1, kBitmapObjectType);

@@ -269,8 +269,7 @@ void DrawListRows(UiItem* item, const CRect& r, const CRect& clip, int32_t alpha
   lua_State* L = MenuLua();
   if (!L || item->kind != kList || !item->table) return;
   const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, item->table);
-  if (CallMenuLua(L, 0, 1, MenuOfLuaRef(item->table)) != LUA_OK || !lua_istable(L, -1)) {
+  if (CallMenuRef(L, item->table, 1) != LUA_OK || !lua_istable(L, -1)) {
     lua_settop(L, top);
     return;
   }

@@ -53,6 +53,14 @@ std::unordered_map<int32_t, const char*>& RefMenus() {
   return menus;
 }
 
+// The functions stopped by the time budget: called again each frame, one
+// would take its whole budget every frame and the program would never get
+// past it. They answer as a failed call until the menus are loaded again.
+std::unordered_set<int32_t>& SpentRefs() {
+  static std::unordered_set<int32_t> refs;
+  return refs;
+}
+
 }  // namespace
 
 // Once the time budget is spent every Lua instruction fails, so the debug
@@ -97,10 +105,7 @@ int HandledCall(lua_State* L) {
 
 // The function of `ref`, called without arguments; true with `results`
 // values on the stack.
-bool CallRef(lua_State* L, int32_t ref, int results) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  return CallMenuLua(L, 0, results, MenuOfLuaRef(ref)) == LUA_OK;
-}
+bool CallRef(lua_State* L, int32_t ref, int results) { return CallMenuRef(L, ref, results) == LUA_OK; }
 
 int32_t TruncateToInt(double d) {
   if (std::isnan(d)) return 0;
@@ -242,6 +247,14 @@ int CallMenuLua(lua_State* L, int nargs, int nresults, const char* menu) {
     }
     lua_pop(L, 1);
   }
+  return status;
+}
+
+int CallMenuRef(lua_State* L, int32_t ref, int nresults) {
+  if (SpentRefs().count(ref) != 0) return LUA_ERRRUN;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  const int status = CallMenuLua(L, 0, nresults, MenuOfLuaRef(ref));
+  if (status != LUA_OK && LastCallRanOutOfBudget()) SpentRefs().insert(ref);
   return status;
 }
 
@@ -485,6 +498,7 @@ void ClearMenus() {
   g_menuCount = 0;
   g_tableLua = nullptr;
   RefMenus().clear();
+  SpentRefs().clear();
   ClearMenuStack();
   ResetBuilders();
 }

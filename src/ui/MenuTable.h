@@ -68,6 +68,12 @@ void CallMenuOnClose(const UiMenu* menu);
 // traceback, and popped. Answers Lua's status; on success `nresults`
 // results are left.
 int CallMenuLua(lua_State* L, int nargs, int nresults, const char* menu);
+// CallMenuLua of the generated function `ref` (registry reference), without
+// arguments. A function that the time budget stopped is not called again
+// until the menus are loaded again: it answers as a failed call (a status
+// that is not LUA_OK, nothing left on the stack), so a menu drawn every
+// frame shows without it instead of spending the budget every frame.
+int CallMenuRef(lua_State* L, int32_t ref, int nresults);
 // The same call for the loader's own Lua (inline blocks): `handler` is the
 // message handler, and a failure leaves its message on the stack, unlogged.
 int CallLuaBudgeted(lua_State* L, int nargs, int nresults, int (*handler)(lua_State*));

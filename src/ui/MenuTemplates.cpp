@@ -9,6 +9,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include "framework/core/Log.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuMouse.h"
 #include "ui/MenuTable.h"
@@ -53,6 +54,15 @@ void FreeRecord(UiItem* item) {
   ASAN_POISON_MEMORY_REGION(item, sizeof(UiItem));
 }
 
+// Instances destroyed while a menu is drawn: out of their menu and no longer
+// live, but their records are freed only when the drawing ends, since the
+// item whose Lua destroyed them may be the one being drawn.
+int g_freesHeld = 0;
+std::vector<UiItem*>& HeldFrees() {
+  static auto* held = new std::vector<UiItem*>;
+  return *held;
+}
+
 // A named instance enters nameToItem when a later load rebuilds the table;
 // the entry goes with the instance.
 void ForgetNameOf(const UiItem* item) {
@@ -82,7 +92,12 @@ void DestroyMatching(const char* name, Match match) {
       // Nothing may point at the record once it is gone.
       ForgetItemInInput(item);
       ForgetNameOf(item);
-      FreeRecord(item);
+      if (g_freesHeld > 0) {
+        Live().erase(item);
+        HeldFrees().push_back(item);
+      } else {
+        FreeRecord(item);
+      }
       continue;
     }
     link = &item->next;
@@ -94,6 +109,19 @@ void DestroyMatching(const char* name, Match match) {
 UiItem* CreateTemplateInstance(const char* name, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
   UiItem* t = FindMenuItemByName(name);
   if (!t || !t->nested || !t->menu) return nullptr;
+  UiItem** link = &t->menu->firstItem;
+  int32_t instances = 0;
+  for (; *link; link = &(*link)->next) instances += (*link)->templateName == t->name;
+  // An instance whose own Lua makes another instance would double them every
+  // frame; no menu shows this many copies of one template.
+  if (instances >= kMaxTemplateInstances) {
+    if (!t->instancesRefused) {
+      LogError("Menu \"%s\", template \"%s\": instance refused, it has %d already", t->menu->name ? t->menu->name : "?",
+               name, int(instances));
+    }
+    t->instancesRefused = true;
+    return nullptr;
+  }
   UiItem* item = TakeRecord(*t->nested);
   Live().insert(item);
   item->instanceId = id;
@@ -106,8 +134,6 @@ UiItem* CreateTemplateInstance(const char* name, int32_t id, int32_t x, int32_t 
   item->templateName = t->name;
   item->menu = t->menu;
   item->next = nullptr;
-  UiItem** link = &t->menu->firstItem;
-  while (*link) link = &(*link)->next;
   *link = item;
   return item;
 }
@@ -129,6 +155,21 @@ void SetTemplateInstancePosition(const char* name, int32_t id, int32_t x, int32_
       item->y = y;
     }
   }
+}
+
+bool IsDestroyedInstance(const void* item) {
+  if (Freed().count(item) != 0) return true;
+  for (const UiItem* held : HeldFrees())
+    if (held == item) return true;
+  return false;
+}
+
+InstanceFreesHeld::InstanceFreesHeld() { ++g_freesHeld; }
+InstanceFreesHeld::~InstanceFreesHeld() {
+  if (--g_freesHeld > 0) return;
+  std::vector<UiItem*> held;
+  held.swap(HeldFrees());
+  for (UiItem* item : held) FreeRecord(item);
 }
 
 bool IsLiveItem(const void* item) { return item && (Live().count(item) != 0 || IsPooledItem(item)); }

@@ -95,6 +95,9 @@ struct UiItem {
   // Set once the engine has logged that Lua text it builds from the
   // position cannot be used, so a slider drawn every frame logs it once.
   bool positionReported = false;
+  // Set on a template once an instance was refused for the bound on its
+  // instances, so a menu that keeps asking logs it once.
+  bool instancesRefused = false;
   UiValue* settings = nullptr;
   int32_t palette = 0;
   const char* sliderBackground = nullptr;

@@ -4,6 +4,7 @@
 #include "framework/resources/KeyFile.h"
 #include "scripting/ApiTestSupport.h"
 #include "support/ResourceFixtures.h"
+#include "ui/MenuDraw.h"
 #include "ui/MenuTemplates.h"
 
 namespace vortan::testing {
@@ -170,6 +171,41 @@ TEST_F(ItemApiTest, InstanceAnimationPlacesTheInstanceInItsListsRow) {
   EXPECT_EQ(n, 1);
   Call("Meridian_DestroyAnimation('TPL', 9)");
   EXPECT_EQ(LastInstance(Menu("T"), "TPL"), nullptr);
+}
+
+// An instance whose Lua makes more instances of its own template doubles
+// them every frame: they stop at the bound with one line, and every frame
+// returns. An instance whose Lua destroys it while it is drawn is not read
+// again.
+TEST_F(ItemApiTest, InstancesMadeOrDestroyedWhileTheMenuDrawsKeepTheFrameBounded) {
+  Run("function spawn() Meridian_InstanceAnimation('TPL', '', 0, 0, 0, 0, '', 1) return 'x' end\n"
+      "function vanish() Meridian_DestroyAnimation('GONE', 2) return 'y' end");
+  ASSERT_TRUE(Load("menu { name 'T' template { label { area 0 0 5 5 text lua 'spawn()' } name 'TPL' } "
+                   "template { label { area 0 0 5 5 text lua 'vanish()' } name 'GONE' } }"));
+  Run("currentAnimationID = 1");
+  Call("Meridian_InstanceAnimation('TPL', '', 0, 0, 0, 0, '', 1)");
+  Push("T");
+  auto instances = [&](const char* name) {
+    int n = 0;
+    for (UiItem* it = Menu("T")->firstItem; it; it = it->next) n += it->templateName && !strcmp(it->templateName, name);
+    return n;
+  };
+  int frames = 0;
+  for (int last = -1; instances("TPL") != last && frames < 20; ++frames) {
+    last = instances("TPL");
+    DrawMenus();
+  }
+  EXPECT_EQ(instances("TPL"), ui::kMaxTemplateInstances);
+  EXPECT_LE(frames, 15);
+  EXPECT_EQ(LogCount("Menu \"T\", template \"TPL\": instance refused, it has 4096 already"), 1) << Log();
+  Call("Meridian_DestroyAnimation('TPL', 1)");
+  EXPECT_EQ(instances("TPL"), 0);
+  Run("currentAnimationID = 2");
+  Call("Meridian_InstanceAnimation('GONE', '', 0, 0, 0, 0, '', 1)\n"
+       "Meridian_InstanceAnimation('GONE', '', 0, 0, 0, 0, '', 1)");
+  ASSERT_EQ(instances("GONE"), 2);
+  DrawMenus();
+  EXPECT_EQ(instances("GONE"), 0);
 }
 
 class MovieApiTest : public ItemApiTest {

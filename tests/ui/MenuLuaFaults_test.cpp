@@ -143,10 +143,40 @@ TEST_F(MenuLuaFaultTest, EndlessMenuFunctionsStopAtTheBudgetNamingTheirMenu) {
     EXPECT_EQ(LogCount("ran longer than 50 ms"), 1) << c.menu << "\n" << Log();
     EXPECT_EQ(int(lines.size()), 1) << c.menu << "\n" << Log();
     EXPECT_EQ(lua_gettop(L), top) << c.menu;
-    EXPECT_EQ(lua_gethook(L), nullptr) << c.menu;
-    EXPECT_EQ(Number("1 + 1"), 2) << c.menu;
+    EXPECT_EQ(Number("(function() local n = 0 for i = 1, 1e6 do n = n + 1 end return n end)()"), 1e6) << c.menu;
     PopMenuByName(c.menu);
   }
+}
+
+// A function the budget stopped is not called again on later frames (each
+// call would take the whole budget, every frame), whichever attribute it
+// is; the menu is drawn without it, and a new load of the menus calls it
+// again.
+TEST_F(MenuLuaFaultTest, AFunctionThatRanOutOfTimeIsNotCalledAgainUntilTheMenusLoad) {
+  Run("function spin(what) calls[what] = (calls[what] or 0) + 1 while true do end end calls = {}\n"
+      "function kept() shown = (shown or 0) + 1 return 'x' end");
+  const std::string text =
+      "menu { name 'SPINS' label { area 0 0 10 10 text lua 'spin(\"text\")' }"
+      " label { area 0 0 10 10 enabled 'spin(\"enabled\")' rectangle 1 }"
+      " list { column { width 100 label { area 0 0 -1 -1 } } area 0 0 100 100 rowheight 10 table 'spin(\"rows\")' }"
+      " label { name 'kept' area 20 20 10 10 rectangle 1 text lua 'kept()' } }";
+  ASSERT_TRUE(Load(text)) << error;
+  Push("SPINS");
+  for (int frame = 0; frame < 100; ++frame) Frame();
+  for (const char* what : {"text", "enabled", "rows"}) {
+    EXPECT_EQ(Number((std::string("calls.") + what).c_str()), 1) << what;
+  }
+  EXPECT_EQ(LogCount("ran longer than 50 ms"), 3) << Log();
+  // The rest of the menu is drawn every frame.
+  EXPECT_EQ(Number("shown"), 100);
+  EXPECT_FALSE(Quads().empty());
+  ClearMenus();
+  ASSERT_TRUE(Load(text)) << error;
+  Push("SPINS");
+  Frame();
+  Frame();
+  EXPECT_EQ(Number("calls.text"), 2);
+  EXPECT_EQ(LogCount("ran longer than 50 ms"), 6) << Log();
 }
 
 // The area numbers of the menu text reach far past 32 bits; the item keeps
