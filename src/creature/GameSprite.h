@@ -1290,6 +1290,11 @@ class CGameSprite : public CScriptedObject {
   CPoint m_ptLastVisionPoint{-1, -1};
   CPoint m_ptBlurTrail{-1, -1};
   CPoint m_ptPreviousPosition{-1, -1};
+  // Where the creature stood for the tests of trigger regions and area
+  // effects: set when it is placed in an area; an area detonation that
+  // affects it moves it to its position, so the pulses in between pass over
+  // it while it stays within their radius.
+  CPoint m_ptTriggerPoint{-1, -1};
   int32_t* m_pPath = nullptr;  // owned cell numbers
   int16_t m_nPathLength = 0;
   int16_t m_nPathIndex = 0;

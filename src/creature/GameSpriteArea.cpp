@@ -134,6 +134,7 @@ void CGameSprite::AddToArea(CGameArea* area, const CPoint& pos, int32_t height, 
   m_nFixedX = m_pos.x * 1024;
   m_nFixedY = (m_pos.y * 4096) / 3;
   m_ptBlurTrail = m_ptPreviousPosition = m_pos;
+  m_ptTriggerPoint = m_pos;
   const bool present = IsPresentHere();
   if (present) CheckNoticed();
 

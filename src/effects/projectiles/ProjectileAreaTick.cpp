@@ -109,7 +109,8 @@ void CProjectileArea::FindInRange(int16_t radius, bool sight, std::vector<int32_
 }
 
 CProjectileBase* CProjectileArea::MakeChild(bool first) {
-  CProjectileBase* child = ProjectileFactory(uint16_t(m_childId + 1), nullptr);
+  CProjectileBase* child = MakeNested(uint16_t(m_childId + 1));
+  if (child == nullptr) return nullptr;
   child->m_fireSound = CResRef();
   for (POSITION pos = m_effects.GetHeadPosition(); pos != nullptr;) {
     const auto* e = static_cast<const CActiveEffect*>(m_effects.GetNext(pos));
@@ -138,8 +139,7 @@ bool CProjectileArea::AffectObjects(const std::vector<int32_t>& found, int32_t p
     if (!CAreaObject::IsScriptedKind(object->GetObjectType())) continue;
     CGameSprite* creature =
         object->GetObjectType() == CAreaObject::kTypeCreature ? dynamic_cast<CGameSprite*>(object) : nullptr;
-    // A creature keeps no trigger point of its own apart from its position.
-    const CPoint point = object->m_pos;
+    const CPoint point = creature != nullptr ? creature->m_ptTriggerPoint : object->m_pos;
     if (creature != nullptr && m_check1Row != 0 && (m_extendedFlags & 0x40000000u) != 0 && rules != nullptr) {
       auto check = [&](uint16_t row, uint16_t value, uint32_t invert) {
         bool r = rules->EvaluateSplProt(row, creature, creature, value);
@@ -169,8 +169,11 @@ bool CProjectileArea::AffectObjects(const std::vector<int32_t>& found, int32_t p
         continue;
       }
     }
+    // Pulses between detonations pass over it while it stays here.
+    if (creature != nullptr) creature->m_ptTriggerPoint = creature->m_pos;
     affected = true;
     CProjectileBase* child = MakeChild(first);
+    if (child == nullptr) continue;  // refused for its nesting (logged)
     if (m_bBudgetPerBurst) {
       bool turnedAway = budget <= 0;
       if (turnedAway) {
@@ -272,7 +275,8 @@ bool CProjectileArea::DetonateSpread() {
   int32_t angle = 0;
   for (uint32_t i = 1; i <= m_rayCount; ++i) {
     angle += m_coneAngle;
-    CProjectileBase* child = ProjectileFactory(uint16_t(m_childId + 1), nullptr);
+    CProjectileBase* child = MakeNested(uint16_t(m_childId + 1));
+    if (child == nullptr) break;  // refused for its nesting (logged)
     child->m_fireSound = CResRef();
     for (POSITION pos = m_effects.GetHeadPosition(); pos != nullptr;) {
       const auto* e = static_cast<const CActiveEffect*>(m_effects.GetNext(pos));
@@ -311,8 +315,10 @@ void CProjectileArea::ShowDetonation() {
     if (m_hitBudget > 0) m_bLanded = 0;
   }
   if (m_bSecondaryProjectile) {
-    CProjectileBase* second = ProjectileFactory(uint16_t(m_secondaryProjectile + 1), nullptr);
-    if (m_extendedFlags & 0x1) {
+    CProjectileBase* second = MakeNested(uint16_t(m_secondaryProjectile + 1));
+    if (second == nullptr) {
+      // Refused for its nesting (logged); the rest of the detonation shows.
+    } else if (m_extendedFlags & 0x1) {
       if (auto* animated = dynamic_cast<CProjectileAnimated*>(second)) animated->m_lifetime = int16_t(m_pulseInterval);
       for (POSITION pos = m_effects.GetHeadPosition(); pos != nullptr;) {
         const auto* e = static_cast<const CActiveEffect*>(m_effects.GetNext(pos));

@@ -5,6 +5,7 @@
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "effects/projectiles/Projectiles.h"
+#include "framework/core/Log.h"
 #include "framework/core/ProcessContext.h"
 #include "net/AreaObjectMessages.h"
 #include "rules/tables/CGameRules.h"
@@ -214,6 +215,30 @@ CProjectileBase* ProjectileFactory(uint16_t type, CAreaObject* source) {
   if (p == nullptr) p = new CProjectileInstant();
   p->m_type = type;
   p->m_nProjectileId = uint16_t(index);
+  return p;
+}
+
+CProjectileBase* CProjectileBase::MakeNested(uint16_t type) {
+  const uint16_t made = type == 14 ? 4 : type;  // as the factory maps it
+  bool repeats = made == m_type;
+  for (int32_t i = 0; i < m_makerCount; ++i) repeats = repeats || m_makerTypes[i] == made;
+  if (repeats || m_makerCount >= kMaxNesting) {
+    if (!m_bNestingRefused) {
+      if (repeats) {
+        vortan::LogWarn("Projectile type %u: a projectile of type %u below itself is not made", unsigned(m_type),
+                        unsigned(made));
+      } else {
+        vortan::LogWarn("Projectile type %u: a projectile of type %u more than %d deep is not made", unsigned(m_type),
+                        unsigned(made), int(kMaxNesting));
+      }
+    }
+    m_bNestingRefused = true;
+    return nullptr;
+  }
+  CProjectileBase* p = ProjectileFactory(type, nullptr);
+  p->m_makerTypes[0] = m_type;
+  for (int32_t i = 0; i < m_makerCount; ++i) p->m_makerTypes[i + 1] = m_makerTypes[i];
+  p->m_makerCount = m_makerCount + 1;
   return p;
 }
 

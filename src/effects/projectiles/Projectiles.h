@@ -95,6 +95,14 @@ class CProjectileBase : public CAreaObject, public IAreaProjectile {
   // The stamp every launch leaves in the launch record (tests and the
   // automation log read it).
   void NoteLaunch() const;
+  // A projectile of `type` that this one makes (an area projectile's child
+  // or secondary projectile), knowing the types of the projectiles above
+  // it. Null when it would lie more than kMaxNesting makers deep or repeat
+  // the type of this projectile or one above it: a type that makes itself
+  // would multiply with every detonation without end. The first refusal of
+  // this projectile is logged.
+  CProjectileBase* MakeNested(uint16_t type);
+  static constexpr int32_t kMaxNesting = 8;
 
   // The factory's type number (the id plus 1), as the launch messages carry it.
   uint16_t m_type = 0;
@@ -104,6 +112,10 @@ class CProjectileBase : public CAreaObject, public IAreaProjectile {
   int32_t m_nSourceId = -1;
   int32_t m_nTargetId = -1;
   int32_t m_nParentId = -1;
+  // The factory types of the projectiles that made this one, nearest first.
+  uint16_t m_makerTypes[kMaxNesting] = {};
+  int32_t m_makerCount = 0;
+  bool m_bNestingRefused = false;
   CEffectList m_effects;
   uint16_t m_sparkColour = 0;
   int32_t m_fixedX = 0, m_fixedY = 0;

@@ -10,6 +10,7 @@
 #include "area/AreaTrapSeam.h"
 #include "area/effects/EffectWorld.h"
 #include "creature/CreatureAreaFixture.h"
+#include "effects/projectiles/ProjectileTestWorld.h"
 #include "effects/projectiles/Projectiles.h"
 #include "rules/tables/RulesFixture.h"
 #include "support/LogCapture.h"
@@ -101,6 +102,60 @@ TEST_F(ProjectileAreaFile, TheWaitingTrapIsMadeAndEachBadRecordIsLostAloneWithAL
   // A landed trap lets the game be saved.
   uint32_t reason = 0;
   EXPECT_TRUE(trap->CanSaveGame(reason, 0, 0));
+}
+
+// An area projectile whose child type is its own would land a copy of
+// itself at everyone it strikes, each striking again: its children are not
+// made (one line), so it costs no more than a twin with a plain child. A
+// chain of makers deeper than the bound is refused the same way.
+TEST_F(ProjectileAreaFile, AChildOfItsOwnTypeIsNotMadeAndNestingIsBounded) {
+  const uint16_t kSelf = 31, kClean = 32;  // P_SELF and P_CLEAN
+  w.Make(300, 300);
+  w.Make(330, 310);
+  auto run = [&](uint16_t type, int32_t makers) {
+    auto* p = dynamic_cast<CProjectileArea*>(ProjectileFactory(type, nullptr));
+    EXPECT_NE(p, nullptr) << type;
+    if (p == nullptr) return size_t(0);
+    p->m_makerCount = makers;
+    int32_t id = -1;
+    CObjectRegistry::Add(id, p);
+    p->m_id = id;
+    p->AddToArea(&area(), CPoint(310, 300), 0, 0);
+    p->m_fixedX = 310 * 1024;
+    p->m_fixedY = 300 * 4096 / 3;
+    p->m_targetPoint = CPoint(310, 300);
+    p->m_bLanded = 1;
+    p->AddEffect(NewEffect(12));
+    area().SortObjectsByY();
+    for (int tick = 0; tick < 60; ++tick) {
+      std::vector<int32_t> ids;
+      for (CProjectileBase* q : Projectiles()) ids.push_back(q->m_id);
+      for (int32_t each : ids)
+        if (auto* q = dynamic_cast<CProjectileBase*>(ResolveObject(each))) q->Update();
+      area().SortObjectsByY();
+    }
+    const size_t made = ProjectileLaunches().size();
+    for (CProjectileBase* q : Projectiles()) q->RemoveAndDelete();
+    ProjectileLaunches().clear();
+    return made;
+  };
+  const size_t clean = run(kClean, 0);
+  EXPECT_EQ(clean, 6u);  // three detonations, two creatures each
+  LogCapture selfLog;
+  const size_t self = run(kSelf, 0);
+  EXPECT_LE(self, 2 * clean);
+  EXPECT_EQ(std::count_if(selfLog.lines.begin(), selfLog.lines.end(),
+                          [](const std::string& l) {
+                            return l.find("Projectile type 31: a projectile of type 31 below itself is not made") !=
+                                   std::string::npos;
+                          }),
+            1)
+      << selfLog.All();
+  // Eight makers above: its children would be the ninth level.
+  LogCapture deepLog;
+  EXPECT_EQ(run(kClean, CProjectileBase::kMaxNesting), 0u);
+  EXPECT_TRUE(deepLog.Has("Projectile type 32: a projectile of type 1 more than 8 deep is not made")) << deepLog.All();
+  EXPECT_EQ(run(kClean, CProjectileBase::kMaxNesting - 1), clean);
 }
 
 // The area file's trap records: the offset and count (header 0xCC, 0xD0),
