@@ -365,7 +365,11 @@ uint16_t CGameSprite::FollowAtOffset(CAreaObject* leaderObject) {
 
   CPoint leaderDest = leader != nullptr ? leader->m_ptLastRequestedDestination : CPoint(-1, -1);
   if (leaderDest.x == -1 || leaderDest.y == -1) leaderDest = leaderObject->m_pos;
-  const CPoint own(leaderDest.x + m_curAction.m_point.x * 16, leaderDest.y + m_curAction.m_point.y * 12);
+  // The offset, in search cells, is a script's any 32-bit value: the point
+  // is held to a million pixels, farther than any area reaches.
+  auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -(int64_t(1) << 20), int64_t(1) << 20)); };
+  const CPoint own(held(int64_t(leaderDest.x) + int64_t(m_curAction.m_point.x) * 16),
+                   held(int64_t(leaderDest.y) + int64_t(m_curAction.m_point.y) * 12));
 
   if (own == m_ptLastRequestedDestination && m_bObjectRequest) {
     m_nReRequestCounter = 0;

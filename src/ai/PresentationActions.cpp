@@ -1,4 +1,5 @@
 // The base actions that scroll the view for every player, play a sound in the view, advance the chapter, show a movie or a text screen, reveal world-map areas and fill a creature's dialog tokens.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -121,6 +122,11 @@ bool OnMapReveal(int32_t slot, const uint8_t* packet, size_t size) {
 
 }  // namespace
 
+CPoint HeldViewPoint(int64_t x, int64_t y) {
+  return CPoint(int32_t(std::clamp<int64_t>(x, -kViewPointLimit, kViewPointLimit)),
+                int32_t(std::clamp<int64_t>(y, -kViewPointLimit, kViewPointLimit)));
+}
+
 uint16_t ScrollViewTo(CScriptedObject& self, int32_t x, int32_t y, int32_t speed) {
   CGameArea* visible = VisibleArea();
   if (visible == nullptr) return kDone;
@@ -129,8 +135,8 @@ uint16_t ScrollViewTo(CScriptedObject& self, int32_t x, int32_t y, int32_t speed
   int32_t vx = 0, vy = 0;
   if (view != nullptr) view->GetViewPosition(vx, vy);
   auto scroll = std::make_unique<CNetMessageShowAreaAndScroll>(
-      visible->m_resRef, CPoint(vx + half.x, vy + half.y), CPoint(x + half.x, y + half.y), uint8_t(speed), self.m_id,
-      self.m_id);
+      visible->m_resRef, HeldViewPoint(int64_t(vx) + half.x, int64_t(vy) + half.y),
+      HeldViewPoint(int64_t(x) + half.x, int64_t(y) + half.y), uint8_t(speed), self.m_id, self.m_id);
   self.PostObjectMessage(std::move(scroll));
   return kDone;
 }
@@ -138,7 +144,8 @@ uint16_t ScrollViewTo(CScriptedObject& self, int32_t x, int32_t y, int32_t speed
 uint16_t ScrollViewToPoint(CScriptedObject& self, CAreaObject*) {
   const CScriptAction& a = self.m_curAction;
   const CPoint half = HalfView(self.m_pArea);
-  return ScrollViewTo(self, a.m_point.x - half.x, a.m_point.y - half.y, a.m_number1);
+  const CPoint corner = HeldViewPoint(int64_t(a.m_point.x) - half.x, int64_t(a.m_point.y) - half.y);
+  return ScrollViewTo(self, corner.x, corner.y, a.m_number1);
 }
 
 uint16_t ScrollViewToTarget(CScriptedObject& self, CAreaObject* target) {
@@ -310,7 +317,8 @@ void CNetMessageShowAreaAndScroll::Run() {
       game->SwitchVisibleAreaTo(*area);
       if (CMeridian* view = vortan::AreaMeridian(area)) {
         const CPoint half = vortan::view::HalfView(area);
-        view->SetViewPosition(m_start.x - half.x, m_start.y - half.y, true);
+        const CPoint corner = vortan::view::HeldViewPoint(int64_t(m_start.x) - half.x, int64_t(m_start.y) - half.y);
+        view->SetViewPosition(corner.x, corner.y, true);
       }
     } else {
       vortan::LogInfo("View scroll: area %s is neither loaded nor known", static_cast<const char*>(m_area.ToString()));
@@ -320,5 +328,6 @@ void CNetMessageShowAreaAndScroll::Run() {
   vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (shown == nullptr || world == nullptr) return;
   const CPoint half = vortan::view::HalfView(shown);
-  world->StartScroll(m_end.x - half.x, m_end.y - half.y, int16_t(m_speed == 0 ? 1 : m_speed));
+  const CPoint end = vortan::view::HeldViewPoint(int64_t(m_end.x) - half.x, int64_t(m_end.y) - half.y);
+  world->StartScroll(end.x, end.y, int16_t(m_speed == 0 ? 1 : m_speed));
 }

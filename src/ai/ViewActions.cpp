@@ -42,9 +42,10 @@ CPoint ToScreen(CScriptedObject& self, const CPoint& p) {
 
 uint16_t ClickPoint(CScriptedObject& self, std::initializer_list<Press> presses) {
   const CScriptAction& a = self.m_curAction;
-  const uint16_t moved = MoveViewTowards(self, a.m_point.x, a.m_point.y, a.m_number1);
+  const CPoint point = HeldViewPoint(a.m_point.x, a.m_point.y);
+  const uint16_t moved = MoveViewTowards(self, point.x, point.y, a.m_number1);
   if (moved != kDone) return moved;
-  PressButtons(presses, ToScreen(self, a.m_point));
+  PressButtons(presses, ToScreen(self, point));
   return kDone;
 }
 
@@ -71,6 +72,8 @@ uint16_t MoveViewTowards(CScriptedObject& self, int32_t x, int32_t y, int32_t sp
   // direction would never arrive.
   const int32_t s = std::abs(int32_t(int16_t(speed)));
   const int32_t stepA = 4 * s, stepB = 3 * s, stepC = 2 * s;
+  const CPoint to = HeldViewPoint(x, y);
+  x = to.x, y = to.y;
   int32_t vx = 0, vy = 0;
   view->GetViewPosition(vx, vy);
   const int32_t dx = x - vx, dy = y - vy;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "framework/core/Geometry.h"
+
 class CAreaObject;
 class CNetMessageHandler;
 class CScriptedObject;
@@ -29,6 +31,11 @@ uint16_t FadeAction(CScriptedObject& self, CAreaObject* target);                
 // centre) towards the view position (x, y) at `speed`, for every player.
 uint16_t ScrollViewTo(CScriptedObject& self, int32_t x, int32_t y, int32_t speed);
 uint16_t ScrollViewToPoint(CScriptedObject& self, CAreaObject* target);         // 49
+// View points reach the view from scripts and messages as any 32-bit value.
+// No area is a million pixels across: held to that range, the sums of the
+// view's arithmetic (half-view offsets, scroll steps) stay inside 32 bits.
+inline constexpr int32_t kViewPointLimit = 1 << 20;
+CPoint HeldViewPoint(int64_t x, int64_t y);
 uint16_t ScrollViewToTarget(CScriptedObject& self, CAreaObject* target);        // 50
 uint16_t PlaySoundInView(CScriptedObject& self, CAreaObject* target);           // 26, 457
 uint16_t IncrementChapter(CScriptedObject& self, CAreaObject* target);          // 161

@@ -497,6 +497,22 @@ TEST(CreatureMovement, FollowInFormationTakesItsPlaceBehindTheLeader) {
 // Action 47 keeps an offset (in cells) from where its leader is going: two
 // goals, its own place first and the leader's destination second, with the
 // selection group always; it never ends by itself.
+// An offset at the ends of the 32-bit range aims at a held point (no
+// overflow on the way).
+TEST(CreatureMovement, FollowAtOffsetHoldsAHugeOffset) {
+  CreatureWorld w;
+  TestCreature* leader = w.Make(8 + 16 * 30, 6 + 12 * 20);
+  TestCreature* c = w.Make(8 + 16 * 2, 6 + 12 * 2);
+  for (const CPoint& offset : {CPoint(INT32_MAX, INT32_MIN), CPoint(INT32_MIN, INT32_MAX)}) {
+    CScriptAction a(47, offset, 0, 0);
+    a.m_target = leader->GetObjectSpec();
+    Give(*c, a);
+    c->DispatchAction();
+    EXPECT_EQ(c->m_ptLastRequestedDestination.x, offset.x > 0 ? 1 << 20 : -(1 << 20));
+    EXPECT_EQ(c->m_ptLastRequestedDestination.y, offset.y > 0 ? 1 << 20 : -(1 << 20));
+  }
+}
+
 TEST(CreatureMovement, FollowAtOffsetAimsBesideTheLeadersDestination) {
   CreatureWorld w;
   TestCreature* leader = w.Make(8 + 16 * 30, 6 + 12 * 20);

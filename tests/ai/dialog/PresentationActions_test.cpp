@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +122,28 @@ TEST_F(PresentationActions, ScrollsPostTheViewMessageFromCentreToCentre) {
   scrolls = Posted<CNetMessageShowAreaAndScroll>();
   ASSERT_EQ(scrolls.size(), 1u);
   EXPECT_EQ(scrolls[0]->m_end, talker->m_pos);
+}
+
+// Points at the ends of the 32-bit range, from a script or a peer's
+// message, are held to the view's range before any sum is formed.
+TEST_F(PresentationActions, ViewPointsAtTheEndsOfTheRangeAreHeld) {
+  const int32_t lo = INT32_MIN, hi = INT32_MAX, limit = view::kViewPointLimit;
+  const CPoint points[] = {{hi, lo}, {lo, hi}, {hi, hi}, {lo, lo}};
+  view->m_bDrawReady = 1;
+  for (const CPoint& p : points) {
+    w->queue.pending.clear();
+    EXPECT_EQ(Act(*owner, 49, "", 7, p), 0xFFFF);
+    auto scrolls = Posted<CNetMessageShowAreaAndScroll>();
+    ASSERT_EQ(scrolls.size(), 1u);
+    const CPoint end = scrolls[0]->m_end;
+    EXPECT_LE(std::abs(int64_t(end.x)), int64_t(limit) + 640) << p.x;
+    EXPECT_LE(std::abs(int64_t(end.y)), int64_t(limit) + 480) << p.y;
+    EXPECT_EQ(end.x > 0, p.x > 0);
+    const_cast<CNetMessageShowAreaAndScroll*>(scrolls[0])->Run();
+    CNetMessageShowAreaAndScroll(CResRef("AR0100"), p, p, 3, -1, -1).Run();
+    // The view's own steps and the scripted clicks take the same points.
+    for (uint16_t action : {uint16_t(59), uint16_t(51)}) Act(*owner, action, "", 5, p);
+  }
 }
 
 TEST_F(PresentationActions, TheChapterAdvancesHereOrIsAskedOfTheHost) {
