@@ -317,6 +317,8 @@ bool CDialogSession::GoToState(int32_t state, CGameSprite* speaker, uint8_t firs
                                int32_t itemSpeaker) {
   NewChoicesTable();
   if (m_states.empty() || state < 0 || size_t(state) >= m_states.size()) {
+    vortan::LogWarn("Dialog %s: state %d refused, the dialog has %d states",
+                    static_cast<const char*>(m_resRef.ToString()), int(state), int(m_states.size()));
     m_nCurrentState = 0;
     return false;
   }

@@ -24,9 +24,9 @@ class CEffectRef {
   CResource* GetResource() const { return m_holder.GetResource(); }
 
   // A new effect from the resource's image with its first-application flag
-  // set, owned by the caller; null without a resource, without data, for a
-  // resource shorter than a whole file (logged with its name and size) or
-  // for an opcode without a class.
+  // set, owned by the caller; null without a resource, and (each with one
+  // line naming the file) without data, for a resource shorter than a whole
+  // file or for an opcode without a class.
   CActiveEffect* CreateEffect();
 
  private:

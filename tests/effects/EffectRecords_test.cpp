@@ -220,10 +220,16 @@ TEST(EffectRef, MakesEffectsFromWholeFilesOnly) {
   EXPECT_NE(lines[0].find("FXCUT"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("271"), std::string::npos) << lines[0];
 
+  // Each refusal says which file and why.
   ref.SetResRef(CResRef("FXNONE"));
   EXPECT_EQ(ref.CreateEffect(), nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("FXNONE.EFF: opcode "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(" is refused, no effect has it"), std::string::npos) << lines[1];
   ref.SetResRef(CResRef("FXBADHDR"));
   EXPECT_EQ(ref.CreateEffect(), nullptr);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[2].find("FXBADHDR.EFF: "), std::string::npos) << lines[2];
   ref.SetResRef(CResRef("FXMISSIN"));
   EXPECT_EQ(ref.GetResource(), nullptr);
   EXPECT_FALSE(ref.GetResRef().IsValid());

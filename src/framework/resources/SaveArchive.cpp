@@ -118,6 +118,10 @@ bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const 
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0)
       return refuse("entry at " + std::to_string(entryStart) + " has no resource name and extension: \"" + name + "\"");
+    // The archive's writer names entries by resource name and extension
+    // only; a folder part would be cut to a different resource silently.
+    if (name.find_first_of("/\\:") != std::string::npos)
+      return refuse("entry \"" + name + "\" is refused: its name holds a path");
     if (unpacked > kMaxSaveEntrySize)
       return refuse("entry " + name + " claims " + std::to_string(unpacked) + " bytes, more than a save entry may hold");
     uint8_t* data = new uint8_t[unpacked ? unpacked : 1];

@@ -7,6 +7,7 @@
 #include "area/viewport/ViewportSeams.h"
 #include "game/ActionNetMessages.h"
 #include "net/MultiplayerSession.h"
+#include "support/LogCapture.h"
 #include "ui/MenuDraw.h"
 
 using namespace vortan::testing;
@@ -160,6 +161,18 @@ TEST_F(DialogTest, RepliesOutsideTheStateAreIgnored) {
   session.ExecuteDialogResponse();
   EXPECT_EQ(Posted<CNetMessageDialogReplyChosen>().back()->m_nReply, 2);
   EXPECT_EQ(index(), 4);
+}
+
+// A next state past the dialog's last (or below 0) shows nothing and says
+// so, naming the dialog.
+TEST_F(DialogTest, AStateOutsideTheDialogIsRefusedWithALine) {
+  Open("FLOWEND");
+  for (int32_t bad : {99, -1, 1 << 30}) {
+    LogCapture log;
+    EXPECT_FALSE(session.GoToState(bad, owner, 0, 0, 0)) << bad;
+    EXPECT_TRUE(log.Has("Dialog FLOWEND: state " + std::to_string(bad) + " refused, the dialog has")) << log.All();
+    EXPECT_EQ(session.m_nCurrentState, 0);
+  }
 }
 
 TEST_F(DialogTest, ContinuationIntoTheSameDialogKeepsTheOwner) {

@@ -18,6 +18,7 @@
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/SaveArchive.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -249,8 +250,15 @@ TEST_F(SaveArchive, EntryNamesSplitAtTheirLastDot) {
       {longest, "QQQQQQQQ", 1010},
       {"q" + longest, nullptr, 0},
       {".are", nullptr, 0},
+      // Path parts would be cut to another resource's name.
+      {"../../AR0100.are", nullptr, 0},
+      {"save/AR0100.are", nullptr, 0},
+      {"a\\b.are", nullptr, 0},
+      {"C:AR01.are", nullptr, 0},
   };
   for (const Case& c : cases) {
+    const bool hasPath = c.name.find_first_of("/\\:") != std::string::npos;
+    vortan::testing::LogCapture log;
     dimmResetSaveSlot();
     Bytes file = BytesOf("SAV V1.0");
     Bytes entry = Entry(c.name, uint32_t(c.name.size() + 1), 5, uint32_t(stream.size()), stream);
@@ -258,6 +266,9 @@ TEST_F(SaveArchive, EntryNamesSplitAtTheirLastDot) {
     std::string path = env / "names.sav";
     WriteFile(path, file);
     EXPECT_EQ(dimmLoadSaveArchive(path.c_str()), c.resource != nullptr) << c.name;
+    EXPECT_EQ(log.Has("names.sav: entry \"" + c.name + "\" is refused: its name holds a path"),
+              hasPath)
+        << c.name << "\n" << log.All();
     if (!c.resource) {
       EXPECT_TRUE(SlotNames().empty()) << c.name;
       continue;
