@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -456,6 +457,40 @@ TEST_F(ConsoleTest, TheConsoleLineRunsLuaAndChats) {
   EXPECT_EQ(Messages().size(), 2u);
   app->m_pSession = old;
   delete session;
+}
+
+// Lines that would outrun the time budget inside C code (patterns,
+// finalizers) or read files outside the
+// installation: each returns within the budget and a second, its error is
+// shown, and the next line runs.
+TEST_F(ConsoleTest, HostileLinesAreStoppedAndTheNextLineRuns) {
+  SetScriptBudgetMs(200);
+  struct Case {
+    const char* line;
+    const char* shown;  // a piece of the shown error
+  } cases[] = {
+      {"string.find(('a'):rep(28), ('a?'):rep(28) .. ('a'):rep(28))", "stopped: ran longer than 200 ms"},
+      {"for x in ('a'):rep(30):gmatch(('a?'):rep(30) .. ('a'):rep(30)) do end", "stopped: ran longer than 200 ms"},
+      {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()", "__gc is refused"},
+      {"dofile('/etc/hostname')", "outside the installation and the user folder"},
+  };
+  game->m_nPartyGold = 0;
+  for (const Case& c : cases) {
+    app->m_pWorld->m_messages.clear();
+    lua_pushstring(L, c.line);
+    lua_setglobal(L, "luaEdit");
+    auto start = std::chrono::steady_clock::now();
+    Run("Meridian_LuaConsoleInput()");
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 1200) << c.line;
+    ASSERT_EQ(Messages().size(), 2u) << c.line;
+    EXPECT_NE(Messages()[1].find(c.shown), std::string::npos) << c.line << "\n" << Messages()[1];
+    Run("luaEdit = 'C:AddGold(1)'");
+    Run("Meridian_LuaConsoleInput()");
+  }
+  EXPECT_EQ(game->GetPartyGold(), std::size(cases));
+  Run("collectgarbage()");
+  SetScriptBudgetMs(0);
 }
 
 TEST_F(ConsoleTest, SessionMenusCloudAndAddOnFunctions) {
