@@ -141,7 +141,9 @@ TEST_F(PresentationActions, ViewPointsAtTheEndsOfTheRangeAreHeld) {
     EXPECT_EQ(end.x > 0, p.x > 0);
     const_cast<CNetMessageShowAreaAndScroll*>(scrolls[0])->Run();
     CNetMessageShowAreaAndScroll(CResRef("AR0100"), p, p, 3, -1, -1).Run();
-    // The view's own steps and the scripted clicks take the same points.
+    // The view's own steps and the scripted clicks take the same points,
+    // from a view away from the area's corner.
+    view->SetViewPosition(100, 100, false);
     for (uint16_t action : {uint16_t(59), uint16_t(51)}) Act(*owner, action, "", 5, p);
   }
 }

@@ -193,6 +193,22 @@ TEST(AreaDetonation, BetweenPulsesRectangleAndSpread) {
     EXPECT_EQ(AsSet(DetonationWorld::Hit()), Ids({near, beyond}));
   }
   {
+    // What counts is the creature's trigger point, not where it stands: one
+    // placed beyond the trigger radius that walked in is struck by the next
+    // pulse, which moves its trigger point to where it stands; the pulse
+    // after that passes over it.
+    DetonationWorld dw;
+    TestCreature* walker = dw.At(50, 0);
+    CProjectileArea* p = dw.Land(AreaPro());
+    walker->m_pos = CPoint(kAt.x + 10, kAt.y);
+    p->Detonate(1);
+    EXPECT_EQ(AsSet(DetonationWorld::Hit()), Ids({walker}));
+    EXPECT_EQ(walker->m_ptTriggerPoint, walker->m_pos);
+    ProjectileLaunches().clear();
+    p->Detonate(1);
+    EXPECT_TRUE(DetonationWorld::Hit().empty());
+  }
+  {
     // The rectangle, 80 across the way the projectile came (from its source
     // to the west) and 30 along it, about the target point: an empty one
     // shows itself but is not triggered; one with a creature inside strikes
