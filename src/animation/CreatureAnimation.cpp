@@ -89,6 +89,11 @@ void CCreatureAnimation::SetShieldCode(const CString&, const uint8_t*) {}
 void CCreatureAnimation::SetWeaponCode(const CString&, const uint8_t*, uint32_t, std::span<const uint16_t, 6>) {}
 CVidPalette* CCreatureAnimation::GetPalette(int32_t) { return nullptr; }
 void CCreatureAnimation::GetResRefString(CString& out, int32_t) { out.Empty(); }
+CString CCreatureAnimation::GetBodyNameAtLevel(char) {
+  CString out;
+  GetResRefString(out, 0x00);
+  return out;
+}
 bool CCreatureAnimation::CanLieDown() { return true; }
 bool CCreatureAnimation::IsDetectedByInfravision() { return true; }
 uint16_t CCreatureAnimation::GetCastFrame() { return m_castFrame; }

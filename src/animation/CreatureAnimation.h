@@ -159,6 +159,11 @@ class CCreatureAnimation {
   // The description text as written (see AnimationIni.h); the caller owns it.
   virtual void WriteIni(char*& text, int32_t& length);
   virtual bool ReadIni(CResRef name);
+  // The body's paper-doll name at an armour level ('1' is the plain body):
+  // what GetResRefString answers for layer 0x00 while the creature wears
+  // that level. Kinds whose names carry no armour level answer their body
+  // name whatever the level.
+  virtual CString GetBodyNameAtLevel(char level);
 
   // ---- the base's own operations ----
   // Applies the [general] keys; false for a missing section.

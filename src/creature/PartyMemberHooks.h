@@ -42,6 +42,9 @@ class ICreaturePartyHooks {
   // layer's palette (false when the layer has none).
   virtual CString GetAnimationLayerName(const CGameSprite& c, uint8_t layer) = 0;
   virtual bool GetAnimationLayerPalette(const CGameSprite& c, uint8_t layer, CVidPalette& out) = 0;
+  // The body layer's name at an armour level ('1': the plain body),
+  // whatever the creature wears; empty when the animation shows no body.
+  virtual CString GetAnimationBodyName(const CGameSprite& c, char level) = 0;
   // The debug keys: the armour level (a character '1'..'4') with the
   // creature's colours, and a new animation of that ID in place of the
   // creature's (equipment taken off and put on again around it, facing and
@@ -74,6 +77,7 @@ class CNullCreaturePartyHooks : public ICreaturePartyHooks {
   int32_t GetVisibilityLevel(const CGameSprite&) override { return 1; }
   CString GetAnimationLayerName(const CGameSprite&, uint8_t) override { return CString(); }
   bool GetAnimationLayerPalette(const CGameSprite&, uint8_t, CVidPalette&) override { return false; }
+  CString GetAnimationBodyName(const CGameSprite&, char) override { return CString(); }
   void SetArmorLevel(CGameSprite&, uint16_t) override {}
   // Without an animation object the ID is what the creature keeps of it.
   void ReplaceAnimation(CGameSprite& c, uint16_t animationId) override {

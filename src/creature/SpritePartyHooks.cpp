@@ -94,6 +94,10 @@ bool CGameSpritePartyHooks::GetAnimationLayerPalette(const CGameSprite& c, uint8
   return true;
 }
 
+CString CGameSpritePartyHooks::GetAnimationBodyName(const CGameSprite& c, char level) {
+  return c.m_pAnimation != nullptr ? c.m_pAnimation->GetBodyNameAtLevel(level) : CString();
+}
+
 void CGameSpritePartyHooks::SetArmorLevel(CGameSprite& c, uint16_t level) {
   if (c.m_pAnimation != nullptr) c.m_pAnimation->SetArmorCode(char(level), c.m_colors);
 }

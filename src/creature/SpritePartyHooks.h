@@ -24,6 +24,7 @@ class CGameSpritePartyHooks : public ICreaturePartyHooks {
   int32_t GetVisibilityLevel(const CGameSprite& c) override;
   CString GetAnimationLayerName(const CGameSprite& c, uint8_t layer) override;
   bool GetAnimationLayerPalette(const CGameSprite& c, uint8_t layer, CVidPalette& out) override;
+  CString GetAnimationBodyName(const CGameSprite& c, char level) override;
   void SetArmorLevel(CGameSprite& c, uint16_t level) override;
   void ReplaceAnimation(CGameSprite& c, uint16_t animationId) override;
 };

@@ -321,6 +321,10 @@ class CMerGame {
   // a character or a layer.
   int32_t SetUpPaperDollCell(CVidCell& cell, CString& name, uint8_t layer);
   int32_t GetPaperDollLayer(CVidCell& cell, CString& name, uint8_t layer) { return SetUpPaperDollCell(cell, name, layer); }
+  // The shown character's plain body, whatever it wears: the body name at
+  // armour level '1' followed by "INV", with the body's palette; 1 when
+  // set, 0 without a character or a body.
+  int32_t SetUpPaperDollPlainBody(CVidCell& cell, CString& name);
   // The creature being built on the creation screen, else the active
   // screen's selected party member; -1 for none.
   int32_t PaperDollCharacterId() const;

@@ -26,9 +26,14 @@ class GameSource : public IPaperDollSource {
     name = layerName.GetString();
     return true;
   }
-  // The plain body needs the animation's body-name pattern, which no
-  // animation offers yet.
-  bool GetPlainBody(CVidCell&, std::string&) override { return false; }
+  bool GetPlainBody(CVidCell& cell, std::string& name) override {
+    CMerGame* game = vortan::GetGame();
+    if (game == nullptr) return false;
+    CString bodyName;
+    if (game->SetUpPaperDollPlainBody(cell, bodyName) != 1) return false;
+    name = bodyName.GetString();
+    return true;
+  }
 };
 
 GameSource g_default;
@@ -64,6 +69,20 @@ int32_t CMerGame::SetUpPaperDollCell(CVidCell& cell, CString& name, uint8_t laye
   CVidPalette palette;
   const bool hasPalette = hooks.GetAnimationLayerPalette(*c, layer, palette);
   name = resource + "INV";
+  cell.SetResRef(CResRef(name));
+  if (hasPalette) cell.SetPalette(palette);
+  return 1;
+}
+
+int32_t CMerGame::SetUpPaperDollPlainBody(CVidCell& cell, CString& name) {
+  const CGameSprite* c = vortan::ResolveCreature(PaperDollCharacterId());
+  if (c == nullptr) return 0;
+  ICreaturePartyHooks& hooks = vortan::CreaturePartyHooks();
+  const CString body = hooks.GetAnimationBodyName(*c, '1');
+  if (body.IsEmpty()) return 0;
+  CVidPalette palette;
+  const bool hasPalette = hooks.GetAnimationLayerPalette(*c, 0x00, palette);
+  name = body + "INV";
   cell.SetResRef(CResRef(name));
   if (hasPalette) cell.SetPalette(palette);
   return 1;

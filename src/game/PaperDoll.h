@@ -26,8 +26,7 @@ struct CPaperDollStamp {
 // creature being built while character creation is active, else the party
 // member at the active screen's selected slot), through the creature's
 // animation. The default source is the game object's SetUpPaperDollCell;
-// it answers that there is no layer until the creature's animation offers
-// its layer names and palettes.
+// its plain body is SetUpPaperDollPlainBody.
 class IPaperDollSource {
  public:
   virtual ~IPaperDollSource() = default;

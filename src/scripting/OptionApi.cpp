@@ -140,7 +140,7 @@ int SetLanguage(lua_State* L) {
   }
   const std::string language(code);
   const int32_t subtitles = Int(L, 2);
-  SetOptionString("Language", "Text", language.c_str());
+  SetOptionString(kLanguageSection, kLanguageKey, language.c_str());
   SetOptionString("Program Options", "Display Subtitles", std::to_string(subtitles).c_str());
   GetAppHost().SetDisplaySubtitles(subtitles != 0);
   dimmSetLanguage(language.c_str());

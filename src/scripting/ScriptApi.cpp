@@ -89,12 +89,15 @@ namespace {
 int StorePanelNothing(lua_State*) { return 0; }
 int SharedNothing(lua_State*) { return 0; }
 
-// Stands where a function's body is not built yet: it answers nothing.
-int NotBuilt(lua_State*) { return 0; }
+// Holds the place of a function whose body lives above the script API (the
+// application's console library registers it over this one at the same
+// start-up step); alone, as in a state without the application, it answers
+// nothing.
+int AnsweredAbove(lua_State*) { return 0; }
 
 struct ApiEntry {
   const char* name;
-  lua_CFunction function;  // null: not built yet
+  lua_CFunction function;  // null: the body is registered by the application
 };
 
 // Every Meridian_ name in registration order, one line a name.
@@ -252,7 +255,7 @@ const char* MeridianApiName(int index) {
 
 void RegisterMeridianApi(lua_State* L) {
   for (const vortan::ApiEntry& entry : vortan::kMeridianApi) {
-    lua_pushcfunction(L, entry.function != nullptr ? entry.function : vortan::NotBuilt);
+    lua_pushcfunction(L, entry.function != nullptr ? entry.function : vortan::AnsweredAbove);
     lua_setglobal(L, entry.name);
   }
 }

@@ -120,9 +120,10 @@ bool IsPressed(const UiItem* item) { return item && InputState().capture.item ==
 
 std::string LanguageFont() {
   if (g_languageFont) return g_languageFont;
-  char language[64] = {}, font[64] = {};
-  GetOptionString("Text", "Language", "en_US", language, sizeof(language));
-  GetOptionString("Fonts", language, "", font, sizeof(font));
+  const char* chosen = GetLanguageOption();
+  const std::string language = chosen != nullptr ? chosen : "en_US";
+  char font[64] = {};
+  GetOptionString("Fonts", language.c_str(), "", font, sizeof(font));
   return font;
 }
 

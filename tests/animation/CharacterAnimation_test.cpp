@@ -253,6 +253,7 @@ TEST_F(CharacterAnimation, ArmourLevelsChangeTheBodyLetterAndNames) {
   CString doll;
   a->GetResRefString(doll, 0x00);
   EXPECT_EQ(Str(doll), "CHMF4");
+  EXPECT_EQ(Str(a->GetBodyNameAtLevel('1')), "CHMF1");  // the plain body
   a->EquipArmor('2', kColors);
   EXPECT_EQ(Name(a->m_bodyCells[0]), "CHMB2G1");
   a->EquipArmor('5', kColors);

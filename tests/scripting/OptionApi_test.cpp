@@ -177,5 +177,25 @@ TEST_F(OptionApiTest, SetLanguageTakesOnlyAPlainCodeAndRunsItsTranslationTable) 
   dimmSetLanguage(before.c_str());
 }
 
+// The chosen language reaches the drawing code's per-language font rule;
+// an options file that has the code only under the older key counts too.
+TEST_F(OptionApiTest, TheChosenLanguageSetsTheButtonFontRule) {
+  const std::string before = dimmGetLanguage();
+  ASSERT_TRUE(Load("menu { name 'A' button { name 'b' area 0 0 1 1 text 'x' text point 14 } }"));
+  SetOptionString("Fonts", "ja_JP", "MEIRYO");
+  ui::UiItem* button = Item("A", "b");
+  EXPECT_EQ(ui::ItemFontSize(button), 14);
+  Run("Meridian_SetLanguage('ja_JP', 0)");
+  EXPECT_EQ(ui::ItemFontSize(button), 28);
+  RemoveOption("Language", "Text");
+  EXPECT_EQ(ui::ItemFontSize(button), 14);
+  SetOptionString("Text", "Language", "ja_JP");
+  EXPECT_EQ(ui::ItemFontSize(button), 28);
+  // The current key wins over the older one.
+  SetOptionString("Language", "Text", "en_US");
+  EXPECT_EQ(ui::ItemFontSize(button), 14);
+  dimmSetLanguage(before.c_str());
+}
+
 }  // namespace
 }  // namespace vortan::testing

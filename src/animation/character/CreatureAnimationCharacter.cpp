@@ -203,16 +203,21 @@ void CCreatureAnimationCharacter::BindHelmetAttacksIfShown(const char* a1, const
     if (s[i]) BindHelmet(kAttack1 + i, s[i]);
 }
 
+CString CCreatureAnimationCharacter::GetBodyNameAtLevel(char level) {
+  CString out = m_resRefPaperDoll + level;
+  // A prefix too short for the replaced letter stays as it is.
+  if (out.GetLength() > 3) out.SetAt(3, m_armorSpecificLetter);
+  return out;
+}
+
 void CCreatureAnimationCharacter::GetResRefString(CString& out, int32_t flag) {
   out.Empty();
-  // A prefix too short for the replaced letter stays as it is.
   auto replace = [&out](int at, char letter) {
     if (out.GetLength() > at) out.SetAt(at, letter);
   };
   switch (flag) {
     case 0x00:
-      out = m_resRefPaperDoll + m_armorCode;
-      replace(3, m_armorSpecificLetter);
+      out = GetBodyNameAtLevel(m_armorCode);
       break;
     case 0x10:
       if (!m_currentWeaponCell) break;

@@ -195,11 +195,16 @@ void CCreatureAnimationCharacterOld::BindAttacks(Which which, uint8_t style, uin
   if (style & 0x80) BindSet(which, kA5, "A6");
 }
 
+CString CCreatureAnimationCharacterOld::GetBodyNameAtLevel(char level) {
+  if ((m_animationID & 0x0F00) == 0x400 && (m_animationID & 0x000F) != 2) return CString();
+  return m_resRef + level;
+}
+
 void CCreatureAnimationCharacterOld::GetResRefString(CString& out, int32_t flag) {
   out.Empty();
   if ((m_animationID & 0x0F00) == 0x400 && (m_animationID & 0x000F) != 2) return;
   switch (flag) {
-    case 0x00: out = m_resRef + m_armorCode; break;
+    case 0x00: out = GetBodyNameAtLevel(m_armorCode); break;
     case 0x10:
       if (m_weapon.current) out = m_heightCode + m_weaponCode;
       break;

@@ -40,6 +40,7 @@ class CCreatureAnimationCharacterOld : public CCreatureAnimation {
                      std::span<const uint16_t, 6> words) override;
   CVidPalette* GetPalette(int32_t flag) override;
   void GetResRefString(CString& out, int32_t flag) override;
+  CString GetBodyNameAtLevel(char level) override;
   bool CanLieDown() override { return m_canLieDown != 0; }
   bool IsDetectedByInfravision() override { return m_detectedByInfravision != 0; }
   const char* GetArmorSound(int32_t which) override;

@@ -15,6 +15,8 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceServices.h"
 #include "scripting/ScriptApi.h"
+#include "scripting/console/PartyInventoryApi.h"
+#include "scripting/console/SessionConsoleApi.h"
 #include "ui/MenuEngine.h"
 
 namespace vortan {
@@ -69,7 +71,17 @@ class ProgramResourceServices : public ResourceServices {
     lua_setglobal(L, "uiTranslationFile");
   }
 
-  void RegisterUiApi() override { RegisterMeridianApi(vortan::LuaState()); }
+  // The whole script API at once: the functions that reach the application
+  // and its screens take their bodies here too, so the Lua that runs before
+  // the console starts ("includes", the menus' own code) can call them.
+  // They find no screen until the application has made them, and answer
+  // as they do for an absent screen.
+  void RegisterUiApi() override {
+    lua_State* L = vortan::LuaState();
+    RegisterMeridianApi(L);
+    vortan::console::RegisterSessionConsoleApi(L);
+    vortan::console::RegisterPartyInventoryApi(L);
+  }
   void RunLuaFile(const std::string& baseName) override { ::RunLuaFile(vortan::LuaState(), baseName.c_str()); }
   std::optional<std::string> LoadMenuFile(CResource* menu) override {
     lua_State* L = vortan::LuaState();

@@ -75,6 +75,11 @@ char* GetOptionString(const char* section, const char* key, const char* def, cha
   return buffer;
 }
 
+const char* GetLanguageOption() {
+  if (const char* code = GetOptionRaw(kLanguageSection, kLanguageKey)) return code;
+  return GetOptionRaw(kLanguageKey, kLanguageSection);
+}
+
 const char* GetOptionRaw(const char* section, const char* key) {
   lua_State* L = vortan::LuaState();
   if (L == nullptr) return nullptr;

@@ -31,6 +31,15 @@ void EnumOptionsSection(const char* section, void (*callback)(const char* key, c
 // changed flag) and answers null.
 const char* EnsureOptionDefault(const char* section, const char* key, const char* def);
 
+// The player's language code lives in option kLanguageSection/kLanguageKey.
+// Options files written while the drawing code kept it under the section
+// and key the other way round ("Text"/"Language") still count: that entry
+// is read when the first is missing. Answers the text (in GetOptionRaw's
+// scratch buffer) or null when neither is set.
+inline constexpr const char* kLanguageSection = "Language";
+inline constexpr const char* kLanguageKey = "Text";
+const char* GetLanguageOption();
+
 // Table walks for options-like globals: the callback finds the key at -2 and
 // the value at -1 of the Lua stack and must leave the stack as it found it.
 using LuaTableEntryCallback = void (*)(lua_State* L, void* context);

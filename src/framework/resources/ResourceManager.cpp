@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 #include <string>
 #include <vector>
 
 #include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
+#include "framework/core/Options.h"
 #include "framework/core/Paths.h"
 #include "framework/core/TextConversion.h"
 #include "framework/resources/CResource.h"
@@ -122,10 +124,14 @@ void DiscoverLanguages(vortan::ResourceServices& svc) {
 void ChooseLanguage(vortan::ResourceServices& svc) {
   char locale[16];
   GetLocaleName(locale, sizeof locale);
-  std::string code = svc.GetOption("Language", "Text").value_or(locale).substr(0, 15);
+  // An options file that has the code only under the older key is read the
+  // same (see GetLanguageOption); the code goes back under the current key.
+  std::optional<std::string> chosen = svc.GetOption(kLanguageSection, kLanguageKey);
+  if (!chosen) chosen = svc.GetOption(kLanguageKey, kLanguageSection);
+  std::string code = chosen.value_or(locale).substr(0, 15);
   if (!dimmIsSafeResourceName(code.c_str()) || !svc.IsLanguageVisible(code)) code = "en_US";
   vortan::SetLanguageCode(code.c_str());
-  svc.SetOption("Language", "Text", dimmGetLanguage());
+  svc.SetOption(kLanguageSection, kLanguageKey, dimmGetLanguage());
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ constexpr uint32_t kAlwaysCharged = 0x800;
 
 // The value of a non-stackable item by the charges it has left of those its
 // abilities can hold; `fullAbilities` counts abilities marked always charged
-// as full.
-uint32_t ChargedValue(CItemInstance& item, bool fullAbilities) {
-  uint32_t price = item.GetPrice(), most = 0, left = 0;
+// as full. Worked in 64 bits: a price times a count of charges or pieces
+// outgrows 32.
+int64_t ChargedValue(CItemInstance& item, bool fullAbilities) {
+  const int64_t price = item.GetPrice();
+  int64_t most = 0, left = 0;
   for (int k = 0; k < 3; ++k) {
     uint16_t m = item.GetAbilityMaxCharges(k);
     if (m == 0) continue;
@@ -32,19 +34,27 @@ uint32_t ChargedValue(CItemInstance& item, bool fullAbilities) {
 
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// value x markup / 100 without overflow: both may come near 2^48 from the
+// records and the tables.
+int64_t Percent(int64_t value, int64_t markup) {
+  const __int128 p = __int128(value) * markup / 100;
+  return p > INT64_MAX ? INT64_MAX : (p < INT64_MIN ? INT64_MIN : int64_t(p));
+}
+
 }  // namespace
 
 int32_t CStoreData::GetSellPrice(CItemInstance& item, uint8_t charisma, int16_t reputation) const {
   if (!item.GetResRef().IsValid()) return 0;
-  uint32_t value = item.GetMaxStackable() > 1 ? item.GetPrice() * item.GetUsageCount(0) : ChargedValue(item, false);
+  const int64_t value = item.GetMaxStackable() > 1 ? int64_t(item.GetPrice()) * item.GetUsageCount(0)
+                                                   : ChargedValue(item, false);
   if (HeaderWord(0x10) & kIgnoresReputation) reputation = 10;
   int64_t adjust = 0;
   if (const CGameRules* rules = vortan::GetActiveRules()) {
     adjust = int64_t(rules->Table(RuleTable::REPMODST).GetIntAt(CPoint(int32_t(reputation) - 1, 0))) +
              rules->Table(RuleTable::CHRMODST).GetIntAt(CPoint(int32_t(charisma) - 1, 0));
   }
-  int64_t markup = adjust * int64_t(HeaderWord(0x14)) / 100;
-  int64_t price = int64_t(value) * markup / 100;
+  const int64_t markup = adjust * int64_t(HeaderWord(0x14)) / 100;
+  const int64_t price = Percent(value, markup);
   return Clamp32(std::max<int64_t>(price, IsBag() ? 0 : 1));
 }
 
@@ -69,11 +79,13 @@ int32_t CStoreData::GetBuyPrice(CItemInstance& item) const {
       if (e->infinite & 1) infinite = true;
       stock += int64_t(e->count) * (stackable ? std::max<uint16_t>(1, e->usage[0]) : 1);
     }
-    markup = infinite ? floor
-                      : std::max<int64_t>(floor, int64_t(int32_t(buyMarkup - uint32_t(HeaderWord(0x1C) * stock))));
+    // A depreciation times the stock beyond 32 bits still lowers the markup
+    // to its floor (it does not wrap around to a high one).
+    const __int128 lowered = __int128(buyMarkup) - __int128(HeaderWord(0x1C)) * stock;
+    markup = infinite || lowered < floor ? floor : int64_t(lowered);
   }
-  uint32_t value = stackable ? item.GetPrice() : ChargedValue(item, true);
-  uint32_t price = uint32_t(markup) * value / 100;
+  const int64_t value = stackable ? int64_t(item.GetPrice()) : ChargedValue(item, true);
+  const int64_t price = Percent(value, markup);
   return Clamp32(std::max<int64_t>(price, IsBag() ? 0 : 1));
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <filesystem>
 #include <fstream>
@@ -16,13 +17,21 @@
 #include "ai/DialogSession.h"
 #include "ai/ScriptCompiler.h"
 #include "ai/ScriptedObject.h"
+#include "area/AreaExploreMessage.h"
+#include "area/AreaWeatherFacts.h"
 #include "area/GameArea.h"
+#include "area/effects/VEFComposite.h"
+#include "area/weather/AreaWeather.h"
 #include "animation/CreatureAnimation.h"
+#include "audio/Sound.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
+#include "effects/EffectRecords.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"
 #include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "framework/core/LuaSandbox.h"
@@ -30,9 +39,12 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/ResourceZip.h"
+#include "game/GameServices.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessageAddEffect.h"
+#include "net/messages/NetMessageQueue.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/ItemSeams.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -49,6 +61,11 @@ constexpr int32_t kAreaType = 1010;
 constexpr int32_t kStoreType = 1014;
 constexpr int32_t kCreatureType = 1009;
 constexpr int32_t kSpellType = 1006;
+constexpr int32_t kAnimationType = 1000;
+// The effect that gives its creature the spell named by its resource.
+constexpr uint16_t kOpcodeLearnSpell = 147;
+// The script action that puts a creature at a point at once.
+constexpr uint16_t kActionJumpToPoint = 48;
 constexpr int32_t kFirstBackpackSlot = 18;
 constexpr int32_t kLastBackpackSlot = 33;
 
@@ -96,6 +113,26 @@ int32_t TargetId(int32_t slot, bool areaFallback) {
   if (under != -1 || !areaFallback) return under;
   CGameArea* area = VisibleArea();
   return area != nullptr ? area->m_nScriptRunner : -1;
+}
+
+// The world point under the mouse: the framework's last mouse position
+// through the area's viewport; (-1, -1) outside the viewport.
+CPoint MouseWorldPoint(CGameArea& area) {
+  int32_t x = 0, y = 0;
+  GetAppHost().LastMousePosition(x, y);
+  return area.m_pViewport->ScreenToWorld(CPoint(x, y));
+}
+
+void Post(std::unique_ptr<CNetMessage> message) {
+  if (CNetMessageQueue* queue = CurrentGameServices().queue) queue->Add(std::move(message));
+}
+
+// The animation names DisplayAllBAMFiles hands to the effects that show
+// them; the effects keep only a pointer, so every list lives to the end of
+// the run.
+std::deque<std::vector<std::string>>& AnimationLists() {
+  static std::deque<std::vector<std::string>> lists;
+  return lists;
 }
 
 CPoint ViewCentre(CGameArea& area) {
@@ -210,8 +247,10 @@ bool PlaceCreature(const char* name) {
   return true;
 }
 
+// Sent as a message so that every machine of a session explores the area.
 void ExploreVisibleArea() {
-  if (CGameArea* area = VisibleArea()) area->m_visionMap.ExploreAll();
+  CGameArea* area = VisibleArea();
+  Post(std::make_unique<CNetMessageExploreArea>(area != nullptr ? area->m_resRef : CResRef(), 0, 0));
 }
 
 }  // namespace vortan::console
@@ -271,13 +310,29 @@ void CLUAConsole::CreateItem(const char* item, uint16_t charges1, uint16_t charg
 
 void CLUAConsole::ExploreArea() { ExploreVisibleArea(); }
 
+// A kind beyond a byte names no weather: it is not cut down to one that does.
 void CLUAConsole::SetWeather(int32_t kind) {
-  vortan::LogInfo("Console: SetWeather %d: the area weather is not built yet", kind);
+  CScreenWorld* w = World();
+  CMerGame* game = vortan::GetGame();
+  if (w == nullptr || w->m_pWeather == nullptr || game == nullptr || kind < 0 || kind > 0xFF) return;
+  const WeatherAreaFacts facts = WeatherFactsOf(game->GetVisibleArea());
+  w->m_pWeather->SetWeather(&facts, w->m_pWeatherView, game->m_worldTimer.m_gameTime, uint8_t(kind));
 }
 
+// A sound of the visible area, played once at the point under the mouse;
+// the mixer keeps a released sound playing after this object is gone.
 void CLUAConsole::PlaySound(const char* sound, uint16_t volume, uint32_t rate) {
-  vortan::LogInfo("Console: PlaySound %s volume %u rate %u: positioned console sounds are not built yet",
-                  sound != nullptr ? sound : "", unsigned(volume), unsigned(rate / 500));
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = VisibleArea();
+  if (sound == nullptr || game == nullptr || area == nullptr) return;
+  CSound s;
+  s.SetResRef(CResRef(sound));
+  if (s.GetLooping() == 0) s.SetReleaseWhenDone(true);
+  s.SetChannel(0, game->m_nVisibleArea);
+  s.SetVolume(volume);
+  s.SetFrequency(rate / 500);
+  const CPoint at = MouseWorldPoint(*area);
+  s.PlayAt(at.x, at.y + 1, 0, 0);
 }
 
 void CLUAConsole::AddGold(int32_t amount) {
@@ -336,21 +391,53 @@ void CLUAConsole::EnableCheatKeys(int32_t on) {
 void CLUAConsole::AddSpell(const char* spell, int32_t slot) {
   if (!RequireResource(spell, kSpellType)) return;
   const int32_t target = slot != -1 ? PartySlotId(slot) : ObjectUnderMouse();
-  vortan::LogInfo("Console: AddSpell %s for %d: the spell-giving effect is not built yet", spell, target);
+  ItemEffectRecord record;
+  InitItemEffectRecord(record, kOpcodeLearnSpell);
+  record.timing = 1;
+  std::unique_ptr<CActiveEffect> effect(
+      CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), -1, EffectTargetPoint(), -1));
+  if (effect == nullptr) return;
+  effect->m_resource = CResRef(spell);
+  // Without a target object the message finds nobody and the effect goes.
+  Post(std::make_unique<CNetMessageAddEffect>(target, std::move(effect), uint8_t(0)));
 }
 
 void CLUAConsole::SetWaterAlpha(int32_t alpha) { vortan::console::SetWaterAlpha(alpha < 255 ? alpha : 255); }
 
 void CLUAConsole::CreateVEFVidCell(const char* effect) {
-  vortan::LogInfo("Console: CreateVEFVidCell %s: visual effect objects are not built yet", effect ? effect : "");
+  CGameArea* area = VisibleArea();
+  if (effect == nullptr || area == nullptr) return;
+  const int32_t id = CVEFComposite::Create(effect, area, ViewCentre(*area), -1, CPoint(-1, -1), 0, 0, 0);
+  auto* made = dynamic_cast<CVEFComposite*>(LiveObject(id));
+  if (made == nullptr) return;
+  made->m_targetId = ObjectUnderMouse();
+  made->m_attached = 1;
+  made->m_speed = 6;
 }
 
 void CLUAConsole::AdvanceRealTime(int32_t ticks) {
   if (CMerGame* game = vortan::GetGame()) game->m_nFrameCounter += uint32_t(ticks);
 }
 
+// The first animation that makes a live effect at the view centre shows
+// them all, one after another, and stays until the list is done.
 void CLUAConsole::DisplayAllBAMFiles() {
-  vortan::LogInfo("Console: DisplayAllBAMFiles: visual effect objects are not built yet");
+  CGameArea* area = VisibleArea();
+  if (area == nullptr) return;
+  std::unique_ptr<CStringList> names(dimmListResources(kAnimationType, nullptr));
+  if (names == nullptr) return;
+  std::vector<std::string> list;
+  for (POSITION p = names->GetHeadPosition(); p != nullptr;) list.emplace_back(names->GetNext(p).GetString());
+  const CPoint centre = ViewCentre(*area);
+  for (const std::string& name : list) {
+    auto* shown = dynamic_cast<CVEFComposite*>(
+        LiveObject(CVEFComposite::Create(name, area, centre, -1, CPoint(-1, -1), 0, 0, 0)));
+    if (shown == nullptr) continue;
+    AnimationLists().push_back(std::move(list));
+    shown->SetNameSequence(&AnimationLists().back());
+    shown->m_flags |= CVEFComposite::kKeepAlive;
+    return;
+  }
 }
 
 // Each dialog is read and its conditions compiled as a conversation with
@@ -499,7 +586,13 @@ void CLUACheats::FirstAid() {
   GiveItemToParty("scrlpet", 1, 0, 0);
 }
 
-void CLUACheats::Tovik() { vortan::LogInfo("Cheats: Tovik: the instant-move action is not built yet"); }
+void CLUACheats::Tovik() {
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = VisibleArea();
+  if (game == nullptr || area == nullptr) return;
+  const CScriptAction jump(kActionJumpToPoint, MouseWorldPoint(*area), 0, -1);
+  game->m_selectionGroup.AddActionToMembers(jump, true, nullptr);
+}
 
 void CLUACheats::ExploreArea() { ExploreVisibleArea(); }
 

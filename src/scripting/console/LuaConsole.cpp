@@ -11,8 +11,6 @@
 #include "framework/core/Paths.h"
 #include "scripting/ScriptApi.h"
 #include "scripting/bindings/VortanLua.h"
-#include "scripting/console/PartyInventoryApi.h"
-#include "scripting/console/SessionConsoleApi.h"
 
 namespace vortan {
 
@@ -57,8 +55,6 @@ void ReleaseConsoleObjects() {
 void InitLuaConsole(lua_State* L) {
   if (L == nullptr) return;
   vortan::OpenBindingModule(L);
-  vortan::console::RegisterSessionConsoleApi(L);
-  vortan::console::RegisterPartyInventoryApi(L);
   vortan::RunQuietly(L, "C = CLUAConsole:new()", "=console");
   std::ifstream in(vortan::ResolvePath("luaAuto.cfg"), std::ios::binary);
   if (!in) return;

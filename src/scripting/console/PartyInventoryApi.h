@@ -6,8 +6,9 @@
 namespace vortan::console {
 
 // Registers them over the script API's null entries of the same names; the
-// console's start-up calls it, once the screens exist (they sit above the
-// script API's library).
+// application's resource services call it right after the script API's
+// registration (the bodies reach the screens, which sit above the script
+// API's library, and find none before the application has made them).
 void RegisterPartyInventoryApi(lua_State* L);
 
 }  // namespace vortan::console

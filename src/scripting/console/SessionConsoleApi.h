@@ -6,8 +6,9 @@
 namespace vortan::console {
 
 // Registers them over the script API's null entries of the same names; the
-// console's start-up calls it (they need the application object and the
-// screens, which sit above the script API's library).
+// application's resource services call it right after the script API's
+// registration (the bodies need the application object and the screens,
+// which sit above the script API's library).
 void RegisterSessionConsoleApi(lua_State* L);
 
 // Meridian_LuaConsoleInput: the world screen's console line (the Lua

@@ -457,6 +457,22 @@ TEST(ResourceStartup, LanguagesFoldersAndSwitch) {
   }
 }
 
+// The code chosen under the options' older key ("Text"/"Language") starts
+// the program in that language, and the choice moves to the current key.
+TEST(ResourceStartup, TheLanguageUnderTheOlderKeyIsStillChosen) {
+  Installation inst({}, false);
+  WriteFile(inst.dir.str() + "/install/lang/de_DE/dialog.tlk", BytesOf("t"));
+  inst.services.SetOption("Text", "Language", "de_DE");
+  ASSERT_TRUE(dimmInitialize());
+  EXPECT_STREQ(dimmGetLanguage(), "de_DE");
+  EXPECT_EQ(inst.services.GetOption("Language", "Text"), "de_DE");
+  // The current key wins over the older one.
+  inst.services.SetOption("Language", "Text", "en_US");
+  dimmShutdownResources();
+  ASSERT_TRUE(dimmInitialize());
+  EXPECT_STREQ(dimmGetLanguage(), "en_US");
+}
+
 TEST(ResourceStartup, ArchiveOrderWorkshopOptionsFontsAndInterfaceSteps) {
   Installation inst({}, false);
   const std::string d = inst.dir.str();

@@ -30,6 +30,9 @@ class StoreStock : public RecordsTest {
     AttachItem("GEM", R"({"type": 34, "price": 50})");
     AttachItem("TORCH", R"({"type": 20, "price": 8, "max_stack": 1})");  // a stack of one is no stack
     AttachItem("SACK", R"({"type": 36, "price": 10})");
+    AttachItem("CROWN", R"({"type": 20, "price": 100000000})");
+    AttachItem("PEARL", R"({"type": 31, "price": 200000000, "max_stack": 40})");
+    AttachItem("STAFF", R"({"type": 35, "price": 100000000, "abilities": [{"type": 3, "max_charges": 100}]})");
     Rules();
   }
   static CStoreData* Store(uint32_t type, uint32_t sell = 100, uint32_t buy = 50, uint32_t dep = 10) {
@@ -255,6 +258,28 @@ TEST_F(StoreStock, BuyingPrices) {
   fresh->AppendSaleEntry(torches);
   CItemInstance torch = Item("TORCH");
   EXPECT_EQ(fresh->GetBuyPrice(torch), (50 - 10) * 8 / 100);
+}
+
+// Prices of dear items are worked past 32 bits: the product of a price and
+// a count or markup does not wrap, and a result beyond the answer's range
+// is held at its largest value.
+TEST_F(StoreStock, DearItemsKeepTheirPrices) {
+  std::unique_ptr<CStoreData> shop(Store(0, 150, 50, 10));
+  CItemInstance crown = Item("CROWN"), pearls = Item("PEARL", 40), staff = Item("STAFF", 90);
+  EXPECT_EQ(shop->GetBuyPrice(crown), 50000000);
+  EXPECT_EQ(shop->GetBuyPrice(pearls), 100000000);  // one piece
+  EXPECT_EQ(shop->GetBuyPrice(staff), 45000000);    // 90 of 100 charges
+  EXPECT_EQ(shop->GetSellPrice(crown, 12, 10), 150000000);
+  EXPECT_EQ(shop->GetSellPrice(staff, 12, 10), 135000000);
+  EXPECT_EQ(shop->GetSellPrice(pearls, 12, 10), INT32_MAX);  // 40 pieces: 12 billion
+  // A depreciation whose product with the stock passes 2^32 still marks the
+  // item down to the floor.
+  std::unique_ptr<CStoreData> dear(Store(0, 100, 50, 0x80000005u));
+  StoreSaleEntry held;
+  std::memcpy(held.name, "CROWN", 5);
+  held.count = 2;
+  dear->AppendSaleEntry(held);
+  EXPECT_EQ(dear->GetBuyPrice(crown), 20000000);
 }
 
 TEST_F(StoreStock, BoughtTypesAndIdentifying) {

@@ -11,6 +11,9 @@
 
 #include "AppTestSupport.h"
 #include "area/AreaTestSupport.h"
+#include "area/effects/VEFComposite.h"
+#include "audio/SoundMixer.h"
+#include "effects/CActiveEffect.h"
 #include "creature/CreatureFile.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"
@@ -24,10 +27,13 @@
 #include "framework/resources/ResourceSources.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessageAddEffect.h"
 #include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/TalkTableResources.h"
 #include "support/Fixtures.h"
+#include "support/ProcessSources.h"
 #include "support/ResourceFixtures.h"
 #include "rules/records/RecordsFixture.h"
 #include "scripting/ScriptApi.h"
@@ -107,6 +113,35 @@ class ConsoleTest : public InstallTest {
     return out;
   }
   const std::vector<std::string>& Messages() { return app->m_pWorld->m_messages; }
+  // A line typed into the world screen's console.
+  void Typed(const std::string& line) {
+    lua_pushstring(L, line.c_str());
+    lua_setglobal(L, "luaEdit");
+    Run("Meridian_LuaConsoleInput()");
+    EXPECT_EQ(Eval("luaEdit"), "") << line << ": " << (Messages().empty() ? "" : Messages().back());
+  }
+  // The visual effects placed on the area, those waiting for its next
+  // update included.
+  std::vector<CVEFComposite*> Effects() {
+    std::vector<CVEFComposite*> out;
+    for (int k = 0; k < CGameArea::kLayers; ++k) {
+      std::vector<int32_t> ids = builder->Layer(k);
+      CObjectIdList& pending = builder->area->m_pendingAdd[k];
+      for (POSITION p = pending.GetHeadPosition(); p != nullptr;) ids.push_back(pending.GetNext(p));
+      for (int32_t id : ids) {
+        CAreaObject* o = nullptr;
+        if (CObjectRegistry::Lookup(id, o) != CObjectRegistry::kFound) continue;
+        if (auto* e = dynamic_cast<CVEFComposite*>(o)) out.push_back(e);
+      }
+    }
+    return out;
+  }
+  // The mouse at a screen point and the world point the viewport makes of it.
+  CPoint MouseAt(int32_t x, int32_t y) {
+    app->m_nLastMouseX = x;
+    app->m_nLastMouseY = y;
+    return builder->area->m_pViewport->ScreenToWorld(CPoint(x, y));
+  }
   void Item(const char* name, const char* spec) { AttachItem(name, spec); }
 
   CVortanKestra* app = nullptr;
@@ -364,13 +399,16 @@ TEST_F(ConsoleTest, ExperienceOfTheSelectionAndActionsThatDoNotCompile) {
   EXPECT_FALSE(app->m_pWorld->m_coloredLines[0].text.empty());
 }
 
+// The exploration goes out as a message and is made when the queue runs.
 TEST_F(ConsoleTest, ExploreAreaMarksTheVisibleAreaExplored) {
-  builder->SeeAll(0);
-  EXPECT_EQ(Error("C:ExploreArea()"), "");
-  EXPECT_TRUE(builder->area->IsVisionCellExplored(CPoint(600, 400)));
-  builder->SeeAll(0);
-  EXPECT_EQ(Error("CLUACheats:new():ExploreArea()"), "");
-  EXPECT_TRUE(builder->area->IsVisionCellExplored(CPoint(10, 10)));
+  for (const char* call : {"C:ExploreArea()", "CLUACheats:new():ExploreArea()"}) {
+    builder->SeeAll(0);
+    EXPECT_EQ(Error(call), "");
+    EXPECT_FALSE(builder->area->IsVisionCellExplored(CPoint(600, 400))) << call;
+    app->m_messageQueue.DispatchIncoming();
+    EXPECT_TRUE(builder->area->IsVisionCellExplored(CPoint(600, 400))) << call;
+    EXPECT_TRUE(builder->area->IsVisionCellExplored(CPoint(10, 10))) << call;
+  }
 }
 
 TEST_F(ConsoleTest, FilesFromDataStayInsideTheirFolders) {
@@ -543,6 +581,125 @@ TEST_F(ConsoleTest, SessionMenusCloudAndAddOnFunctions) {
   Run("Meridian_AddDLCContent('zeta', 1) Meridian_AddDLCContent('alpha', 1) Meridian_AddDLCContent('mid', -1)");
   for (const char* name : {"alpha", "mid", "zeta"}) EXPECT_NE(FindDLCContent(CString(name)), nullptr) << name;
   EXPECT_EQ(FindDLCContent(CString("mid"))->m_number, -1);
+}
+
+TEST_F(ConsoleTest, WeatherTypedAtTheConsoleStartsAndEnds) {
+  const CAreaWeather& weather = app->m_pWorld->m_weather;
+  struct Case {
+    const char* line;
+    uint16_t kind;
+  };
+  // A kind beyond a byte changes nothing (257 is no rain, -1 does not end it).
+  const Case cases[] = {{"C:SetWeather(2)", CAreaWeather::kSnow}, {"C:SetWeather(257)", CAreaWeather::kSnow},
+                        {"C:SetWeather(1)", CAreaWeather::kRain}, {"C:SetWeather(-1)", CAreaWeather::kRain},
+                        {"C:SetWeather(0)", CAreaWeather::kNone}};
+  for (const Case& c : cases) {
+    Typed(c.line);
+    EXPECT_EQ(weather.m_kind, c.kind) << c.line;
+  }
+}
+
+// The sound of the visible area plays once at the point under the mouse,
+// one pixel lower, at the volume given.
+TEST_F(ConsoleTest, PlaySoundPlaysAtTheWorldPointUnderTheMouse) {
+  CSoundMixer mixer;
+  ScopedProcessSoundMixer installed(&mixer);
+  ASSERT_TRUE(mixer.OpenDevice());
+  std::vector<CSoundPlayRecord> plays;
+  mixer.SetPlayObserver([&plays](const CSoundPlayRecord& r) { plays.push_back(r); });
+  AttachBytes("BLIP", 4, SquareToneWav(200, 50, 8000));
+  builder->area->m_pViewport->SetViewPosition(100, 120, true);
+  const CPoint at = MouseAt(30, 40);
+  ASSERT_NE(at, CPoint(-1, -1));
+  Typed("C:PlaySound('blip', 40)");
+  Typed("C:PlaySound('nothere')");
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].resource, "BLIP");
+  EXPECT_EQ(plays[0].channel, 0);
+  EXPECT_EQ(plays[0].area, 0);
+  EXPECT_TRUE(plays[0].positional);
+  EXPECT_EQ(CPoint(plays[0].x, plays[0].y), CPoint(at.x, at.y + 1));
+  EXPECT_EQ(plays[0].z, 0);
+  EXPECT_EQ(plays[0].volume, 40);
+  EXPECT_FALSE(plays[0].looping);
+  mixer.SetPlayObserver(nullptr);
+  mixer.Shutdown();
+}
+
+// The spell goes to its target through the effect that teaches it, posted
+// as a message from the target to itself.
+TEST_F(ConsoleTest, AddSpellPostsTheLearningEffectToItsTarget) {
+  AttachBytes("SPWI101", 1006, Bytes(32, 0));
+  Join({0, 0});
+  CNetMessageQueue* queue = &app->m_messageQueue;
+  ASSERT_NE(queue, nullptr);
+  queue->DeleteAll();
+  StubCreature* hovered = builder->Creature(200, 200);
+  builder->area->m_nHoveredObject = hovered->m_id;
+  Typed("C:AddSpell('spwi101', 1)");
+  Typed("C:AddSpell('spwi101')");
+  ASSERT_EQ(queue->m_queued.size(), 2u);
+  const int32_t targets[] = {members[1]->m_id, hovered->m_id};
+  for (size_t i = 0; i < 2; ++i) {
+    auto* m = dynamic_cast<CNetMessageAddEffect*>(queue->m_queued[i].get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_targetId, targets[i]);
+    EXPECT_EQ(m->m_callerId, targets[i]);
+    ASSERT_NE(m->m_pEffect, nullptr);
+    EXPECT_EQ(m->m_pEffect->m_opcode, 147u);
+    EXPECT_EQ(m->m_pEffect->m_timing, 1u);
+    EXPECT_EQ(m->m_pEffect->m_resource, CResRef("SPWI101"));
+  }
+  queue->DeleteAll();
+  builder->area->m_nHoveredObject = -1;
+}
+
+TEST_F(ConsoleTest, TovikPutsTheSelectedCharactersAtTheMousePoint) {
+  Join({0, 0, 0});
+  game->m_selectionGroup.InsertInPartyOrder(members[0]->m_id);
+  game->m_selectionGroup.InsertInPartyOrder(members[2]->m_id);
+  members[0]->AppendAction(CScriptAction(23, CPoint(5, 5), 0, 0));
+  const CPoint at = MouseAt(50, 60);
+  Typed("CLUACheats:new():Tovik()");
+  for (int i : {0, 2}) {
+    ASSERT_EQ(members[size_t(i)]->m_actionQueue.size(), 1u) << i;
+    const CScriptAction& a = *members[size_t(i)]->m_actionQueue[0];
+    EXPECT_EQ(a.m_id, 48);
+    EXPECT_EQ(a.m_point, at);
+    EXPECT_EQ(a.m_number1, 0);
+    EXPECT_EQ(a.m_number2, -1);
+  }
+  EXPECT_EQ(members[1]->m_actionQueue.size(), 0u);
+}
+
+// A visual effect at the view centre that follows the object under the
+// mouse; the animation browser shows one effect that stays for the list.
+TEST_F(ConsoleTest, VisualEffectsAtTheViewCentre) {
+  AttachBytes("SPARKLE", 1000, GeneratedFixture("images", "cells.bam"));
+  builder->area->m_pViewport->SetViewPosition(100, 120, true);
+  const CRect view = builder->area->m_pViewport->GetViewportRect();
+  const CPoint centre(100 + (view.right - view.left) / 2, 120 + (view.bottom - view.top) / 2);
+  StubCreature* hovered = builder->Creature(300, 300);
+  builder->area->m_nHoveredObject = hovered->m_id;
+  Typed("C:CreateVEFVidCell('nothere')");
+  EXPECT_TRUE(Effects().empty());
+  Typed("C:CreateVEFVidCell('sparkle')");
+  std::vector<CVEFComposite*> made = Effects();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->m_pos, centre);
+  EXPECT_EQ(made[0]->m_targetId, hovered->m_id);
+  EXPECT_EQ(made[0]->m_attached, 1);
+  EXPECT_EQ(made[0]->m_speed, 6);
+  EXPECT_EQ(made[0]->m_flags & CVEFComposite::kKeepAlive, 0u);
+
+  AttachBytes("GLOW", 1000, GeneratedFixture("images", "cells.bam"));
+  Typed("C:DisplayAllBAMFiles()");
+  made = Effects();
+  ASSERT_EQ(made.size(), 2u);
+  CVEFComposite* browser = made[0]->m_speed == 6 ? made[1] : made[0];
+  EXPECT_EQ(browser->m_pos, centre);
+  EXPECT_NE(browser->m_flags & CVEFComposite::kKeepAlive, 0u);
+  builder->area->m_nHoveredObject = -1;
 }
 
 }  // namespace

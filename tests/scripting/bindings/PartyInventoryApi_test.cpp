@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -347,6 +348,41 @@ TEST_F(PartyApi, LootDescriptions) {
   EXPECT_EQ(Values("loot.groupItems[1].item.description"), expected);
   EXPECT_EQ(Values("loot.groupItems[39].item.description"), "nil");
   Run("loot = nil");
+}
+
+// The resource start-up registers every script API function with its body,
+// so the Lua that runs before the console starts ("includes" here) gets
+// answers; the names only the application can answer are among them.
+class StartUpApi : public InstallTest {};
+
+TEST_F(StartUpApi, IncludesCallTheApplicationsFunctionsBeforeTheConsoleStarts) {
+  ASSERT_TRUE(WriteFile(std::filesystem::path(install.str()) / "override" / "includes.lua",
+                        std::string("local r = table.pack(Meridian_GetNumCharacters(), Meridian_IsPlayerMoving(),\n"
+                                    "  Meridian_CanCloudSave())\n"
+                                    "atStart = r.n .. ':' .. tostring(r[1]) .. ',' .. tostring(r[2])\n")));
+  auto* app = new CVortanKestra(0, nullptr);
+  CVortanKestra* previous = g_pVortanKestra;
+  app->ApplicationStartup();
+  lua_State* L = LuaState();
+  lua_getglobal(L, "atStart");
+  EXPECT_STREQ(lua_tostring(L, -1), "3:0,false");
+  lua_pop(L, 1);
+  // A state with the script API's own table alone shows which bodies come
+  // from above it: none of the names keeps that placeholder here.
+  lua_State* bare = luaL_newstate();
+  RegisterMeridianApi(bare);
+  lua_getglobal(bare, "Meridian_GetNumCharacters");
+  const lua_CFunction placeholder = lua_tocfunction(bare, -1);
+  lua_close(bare);
+  for (int i = 0; i < MeridianApiCount(); ++i) {
+    lua_getglobal(L, MeridianApiName(i));
+    EXPECT_NE(lua_tocfunction(L, -1), placeholder) << MeridianApiName(i);
+    lua_pop(L, 1);
+  }
+  g_pVortanKestra = previous;
+  delete app;
+  dimmShutdownResources();
+  SetResourceServices(nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "creature/BodyColors.h"
+#include "animation/AnimationFactory.h"
+#include "animation/CreatureAnimation.h"
 #include "creature/GameSprite.h"
+#include "creature/SpritePartyHooks.h"
 #include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/AppHost.h"
@@ -425,6 +428,32 @@ TEST_F(MenuLayerTest, PaperDollLayersFromCellsInTwoHalvesAndFromPltBitmapsMadeOn
   DrawPaperDoll(100, 50, true);
   EXPECT_TRUE(Quads().empty());
   SetPaperDollSource(nullptr);
+}
+
+// The menu's paper doll without its layers (`paperdoll` 0) shows the
+// shown member's plain body, armour level '1', whatever it wears: the body
+// cell is found under that name and drawn in its two halves.
+TEST_F(MenuLayerTest, APaperDollWithoutLayersShowsThePlainBodyOfItsAnimation) {
+  CGameSpritePartyHooks hooks;
+  SetCreaturePartyHooks(&hooks);
+  struct Restore {
+    ~Restore() { SetCreaturePartyHooks(nullptr); }
+  } restore;
+  member->m_pAnimation = CreateCreatureAnimation(0x6100, member->m_colors, 0);
+  ASSERT_NE(member->m_pAnimation, nullptr);
+  member->m_pAnimation->EquipArmor('4', member->m_colors);
+  RegisterResource("CHMF1INV", 1000, GeneratedFixture("images", "cells.bam"));
+  ASSERT_TRUE(Load("menu { name 'D' label { area 100 50 128 160 paperdoll lua '0' } }\n"
+                   "menu { name 'F' label { area 100 50 128 160 paperdoll lua '1' } }\n"));
+  DrawAll("D");
+  const std::vector<Quad> q = Quads();
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].t, 50);
+  EXPECT_EQ(q[1].t, 129);
+  // The full doll asks for the body the member wears, which has no cell.
+  ui::PopMenuByName("D");
+  DrawAll("F");
+  EXPECT_TRUE(Quads().empty());
 }
 
 // A movie the script API attached: its subtitle area (screen coordinates)

@@ -26,6 +26,7 @@
 #include "render/font/TextLayout.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
+#include "scripting/MovieNameSeam.h"
 #include "ui/MenuTable.h"
 
 namespace {
@@ -63,15 +64,29 @@ MovieReplacement FindReplacement(const CString& asked) {
 
 bool SameName(const CString& a, const char* b) { return CResRef(a) == CResRef(b); }
 
+// The script API asks for the movie being shown: the resource name of the
+// movie the active player holds (the one played, after any replacement).
+// Resource names are interned, so the text outlives the answer.
+const char* ShownMovieName() {
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  auto* player = host != nullptr ? dynamic_cast<CVortanProjector*>(host->ActiveEngine()) : nullptr;
+  return player != nullptr && player->m_pMovie != nullptr ? player->m_pMovie->m_name : nullptr;
+}
+
+// Players alive; the answer is installed while there is one.
+int g_players = 0;
+
 }  // namespace
 
 CVortanProjector::CVortanProjector() {
   m_keyTable[0] = CKeyBinding(32, 0, 0);
   m_keyTable[1] = CKeyBinding(27, 0, 0);
+  if (g_players++ == 0) vortan::SetCurrentMovieNameSource(&ShownMovieName);
 }
 
 CVortanProjector::~CVortanProjector() {
   if (m_pMovie != nullptr) dimmUnloadResource(m_pMovie);
+  if (--g_players == 0) vortan::SetCurrentMovieNameSource(nullptr);
 }
 
 void CVortanProjector::PlayMovie(const char* movie) {

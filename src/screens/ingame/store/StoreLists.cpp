@@ -88,6 +88,15 @@ bool SameBagItem(const CScreenStore::ItemRow& a, const CScreenStore::ItemRow& b)
   return true;
 }
 
+// The most units of a group row the player may choose: a stack's pieces
+// count, but a single item is one unit however many charges its first
+// charge word holds (the sale would take it once and the total would
+// show it many times).
+uint32_t GroupRowLimit(const CScreenStore::ItemRow& row) {
+  if (row.item == nullptr || !Stackable(*row.item)) return row.maxCount;
+  return std::max<uint32_t>(row.item->GetUsageCount(0), row.maxCount);
+}
+
 int16_t ReputationLevel() {
   const CMerGame* game = vortan::GetGame();
   return game != nullptr ? game->GetReputation() : 10;
@@ -213,7 +222,7 @@ void CScreenStore::UpdateGroupItems() {
     for (const ItemRow& old : kept) {
       const bool same = m_pBag != nullptr ? SameBagItem(old, row) : old.item == row.item && old.index == row.index;
       if (!same) continue;
-      const uint32_t limit = std::max<uint32_t>(row.item->GetUsageCount(0), row.maxCount);
+      const uint32_t limit = GroupRowLimit(row);
       row.selected = 1;
       row.amount = std::max<uint32_t>(1, std::min(old.amount, limit));
       row.price = PriceTimes(row.unit, row.amount);
@@ -277,8 +286,7 @@ void CScreenStore::SetStoreItemCount(int32_t row, int32_t count) {
 }
 
 void CScreenStore::SetGroupItemCount(int32_t row, int32_t count) {
-  if (ItemRow* r = RowAt(m_lGroupItems, row))
-    SetCount(*r, count, r->item != nullptr ? std::max<uint32_t>(r->item->GetUsageCount(0), r->maxCount) : r->maxCount);
+  if (ItemRow* r = RowAt(m_lGroupItems, row)) SetCount(*r, count, GroupRowLimit(*r));
   UpdateBuySellPanel();
 }
 

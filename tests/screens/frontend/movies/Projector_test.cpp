@@ -7,6 +7,7 @@
 
 #include "MoviesTestSupport.h"
 #include "framework/core/ScreenMetrics.h"
+#include "scripting/ScriptApi.h"
 #include "support/LogCapture.h"
 
 namespace vortan::testing {
@@ -210,6 +211,31 @@ TEST(Projector, SubtitlesFollowTheCurrentMovieAndTheirOption) {
   EXPECT_TRUE(m.projector.m_lastSubtitles.empty());
   lua_pushnil(L);
   lua_setglobal(L, "movies");
+}
+
+// Menu Lua asks for the movie being shown: the resource name the player
+// holds (the replacement's where the table replaces the asked one), nil
+// before it starts and once it has ended.
+TEST(Projector, MenusAskTheNameOfTheMovieShown) {
+  Movies m;
+  m.game->m_rules.Table(RuleTable::MVESND).LoadText("2DA V1.0\n*\n       OVERRIDE SOUND_OVERRIDE\nASKED  PLAYED   *\n");
+  m.AddMovie("PLAYED", 2);
+  lua_State* L = LuaState();
+  RegisterMeridianApi(L);
+  auto shown = [L] {
+    if (luaL_dostring(L, "return tostring(Meridian_GetCurrentMovie())") != LUA_OK) return std::string("error");
+    std::string name = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return name;
+  };
+  m.app.activeScreen = ScreenKind::World;
+  EXPECT_EQ(shown(), "nil");
+  m.projector.PlayMovie("asked");
+  ASSERT_EQ(m.host.active, &m.projector);
+  m.app.activeScreen = ScreenKind::Projector;
+  EXPECT_EQ(shown(), "PLAYED");
+  ASSERT_GT(m.RunUntilLeft(100), 0);
+  EXPECT_EQ(shown(), "nil");
 }
 
 }  // namespace

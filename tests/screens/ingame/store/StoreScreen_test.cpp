@@ -271,6 +271,20 @@ TEST_F(StoreScreen, CountsAreHeldToOneAndTheRowsLimitAndKeptThroughARebuild) {
     screen->SetStoreItemCount(row, 5);
   }
   EXPECT_EQ(screen->GetGroupCost(), screen->m_lGroupItems[size_t(arrows)].unit * 20);
+  // A single item is one unit to sell, whatever its first charge word holds,
+  // and stays one through a rebuild.
+  AttachItem("WAND", R"({"type": 20, "flags": 4, "price": 30, "abilities": [{"type": 3, "max_charges": 9}]})");
+  Give(0, kPack + 14, "WAND", 9);
+  screen->UpdateBuySellPanel();
+  const int single = RowOf(screen->m_lGroupItems, "WAND");
+  screen->SelectGroupItem(single, true);
+  screen->SetGroupItemCount(single, 5);
+  EXPECT_EQ(screen->m_lGroupItems[size_t(single)].amount, 1u);
+  screen->UpdateBuySellPanel();
+  EXPECT_EQ(screen->m_lGroupItems[size_t(single)].amount, 1u);
+  const int stack = RowOf(screen->m_lGroupItems, "ARROW");
+  EXPECT_EQ(screen->GetGroupCost(), screen->m_lGroupItems[size_t(stack)].unit * 20 +
+                                        screen->m_lGroupItems[size_t(single)].unit);
 }
 
 TEST_F(StoreScreen, TotalsAreSummedIn64BitsAndSaturate) {
