@@ -388,6 +388,9 @@ class CGameArea {
   uint8_t m_bHoverFound = 0;
   int32_t m_nHoverTime = 0;
   CPoint m_mouseWorld{-1, -1};           // the mouse's world point (kept by the input handlers)
+  // Three timed screen-effect values of the area (a debug key of the world
+  // screen sets them; plain values to the area).
+  int32_t m_screenEffectTimers[3] = {0, 0, 0};
   CResRef m_lightMap;                    // 15 (the bitmap arrives with the drawing)
   void* m_pNightLightMap = nullptr;      // 16
   CResRef m_heightMap;                   // 17

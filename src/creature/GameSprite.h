@@ -1864,7 +1864,8 @@ class CGameSprite : public CScriptedObject {
   // --- Pointer and selection.
   // Over the creature: seen, present, alive, not a shimmering invisible
   // enemy, statistic 169 clear, and inside the animation's bounding
-  // rectangle cut by the ground ellipse of its right edge.
+  // rectangle cut by the ground ellipse of its right edge, or above that
+  // rectangle inside the figure's drawn frame.
   bool IsOver(const CPoint& point) const override;
   // The drag rectangle (widened by one right and down) meets the placed
   // bounding rectangle.

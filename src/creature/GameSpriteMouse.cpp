@@ -67,9 +67,23 @@ bool CGameSprite::IsOver(const CPoint& p) const {
   if (m_pAnimation == nullptr) return false;
   const CRect r = m_pAnimation->GetBoundingRect();
   const int32_t ox = p.x - m_pos.x, oy = p.y - m_pos.y;
-  if (ox < r.left || ox >= r.right || oy < r.top || oy >= r.bottom) return false;
-  const int64_t gy = int64_t(oy) * 4 / 3;
-  return gy * gy + int64_t(ox) * ox <= int64_t(r.right) * r.right;
+  // At the feet: the selection ellipse, cut by its rectangle.
+  if (ox >= r.left && ox < r.right && oy >= r.top && oy < r.bottom) {
+    const int64_t gy = int64_t(oy) * 4 / 3;
+    return gy * gy + int64_t(ox) * ox <= int64_t(r.right) * r.right;
+  }
+  // Above the feet: the figure as drawn. The ellipse alone is a small mark
+  // under a standing figure, and a click on the figure's body would
+  // otherwise be taken as a ground order behind it.
+  if (oy >= r.top) return false;
+  CRect frame(0, 0, 0, 0);
+  CPoint reference(0, 0);
+  m_pAnimation->GetFrameRect(frame, reference, m_posZ);
+  const int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;
+  if (width <= 0 || height <= 0) return false;
+  CRect placed;
+  m_pAnimation->GetPlacedRect(placed, m_pos, reference, m_posZ, width, height);
+  return p.x >= placed.left && p.x < placed.right && p.y >= placed.top && p.y < placed.bottom;
 }
 
 bool CGameSprite::IsInRect(const CRect& rect) const {

@@ -58,6 +58,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
   static constexpr int32_t kAreaSlots = 12;
   static constexpr uint32_t kMessageBoxCharLimit = 29000;
+  // The plain lines the screen keeps of what it showed (the console and the
+  // history read them): a long game must not grow them without end.
+  static constexpr size_t kKeptHistoryLines = 4096;
 
   CScreenWorld();
   ~CScreenWorld() override;
@@ -357,9 +360,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint8_t m_bDebugVvcChosen = 0;
   int32_t m_nHeldSequenceCreature = -1;
   void ShowDebugLine(const std::string& text);
-  // A spell of the ability-by-name keys, cast as a click on its entry of
-  // the spell list does (kept calls until the action bar casts).
-  virtual void CastSpellEntry(int32_t creature, const CResRef& spell) { Record("CastSpellEntry", creature, spell); }
   int32_t m_bHighlightHeld = 0;
   int32_t m_nInterfaceRequests = 0;
 
@@ -463,7 +463,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual const char* GetPickPartyPortrait(int32_t index);
   virtual int32_t GetPickPartyCharacterId(int32_t index);
   virtual void SetHighlightEnabled(bool on1);
-  virtual void OnSelectionButtonClick() { Record("OnSelectionButtonClick"); }
+  // The selection button of the touch interface: the visible area's next
+  // drag selects, or no longer does (ScreenWorldInput.cpp).
+  virtual void OnSelectionButtonClick();
   // The quick save into the save-slot table's quick-save name (the
   // expansion's once the game is in it), refused in red while the game may
   // not save or the visible area settles (ScreenWorldEvents.cpp).

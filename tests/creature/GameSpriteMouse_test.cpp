@@ -307,6 +307,55 @@ TEST(CreatureMouse, PointInTheRectangleButOutsideTheEllipseIsNotOver) {
   EXPECT_FALSE(c->IsOver({300, 200}));
 }
 
+// A standing figure 20 x 40 whose foot point is 38 rows down its frame and
+// 10 columns in, drawn as the animation kinds place their frames.
+class FigureAnimation : public TestAnimation {
+ public:
+  void GetFrameRect(CRect& rect, CPoint& reference, int32_t) override {
+    rect = CRect(0, 0, 20, 40);
+    reference = CPoint(10, 38);
+  }
+  void GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z, int32_t width,
+                     int32_t height) override {
+    rect.left = position.x - reference.x;
+    rect.top = position.y - reference.y + z;
+    rect.right = rect.left + width;
+    rect.bottom = rect.top + height;
+  }
+};
+
+TEST(CreatureMouse, AboveItsFeetTheFigureAsDrawnIsOverIt) {
+  ClickWorld w;
+  VoiceCreature* c = w.MakeVoice(300, 200, 128);
+  delete c->m_pAnimation;
+  c->m_pAnimation = c->anim = new FigureAnimation();
+  c->anim->m_ellipseRect = CRect(-16, -9, 16, 9);
+  struct Case {
+    int dx, dy;
+    bool over;
+  } cases[] = {
+      {0, 0, true},     // the foot point
+      {15, 0, true},    // the ellipse beside the feet, wider than the figure
+      {0, -20, true},   // the body
+      {-10, -38, true}, // the frame's top left corner
+      {9, -10, true},   // just above the ellipse's rectangle
+      {10, -20, false}, // the frame's right edge is outside
+      {-11, -20, false},
+      {0, -39, false},  // above the head
+      {15, -10, false}, // beside the body, above the ellipse
+  };
+  for (const Case& k : cases) EXPECT_EQ(c->IsOver({300 + k.dx, 200 + k.dy}), k.over) << k.dx << "," << k.dy;
+  // The figure of an unseen creature answers no more than its feet.
+  c->m_revealCountdown = 0;
+  EXPECT_FALSE(c->IsOver({300, 180}));
+  // An animation without a frame has no figure above its feet.
+  c->m_revealCountdown = 10;
+  VoiceCreature* flat = w.MakeVoice(500, 200, 128);
+  flat->anim->m_ellipseRect = CRect(-16, -9, 16, 9);
+  EXPECT_TRUE(flat->IsOver({500, 205}));
+  EXPECT_FALSE(flat->IsOver({500, 180}));
+}
+
 TEST(CreatureMouse, AutoPauseNoticesFollowTheMaskExcept0x100) {
   ClickWorld w;
   VoiceCreature* member = w.party[0];

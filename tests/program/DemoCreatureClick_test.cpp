@@ -1,4 +1,4 @@
-// Whole program in the demo installation: the X pointer clicks a party member of a new game, which is selected with its circle and answers with its selection voice on the wave output; a click on open ground walks it to the point by its move action, its path line on the screen.
+// Whole program in the demo installation: the X pointer clicks a party member of a new game, which is selected with its circle and answers with its selection voice on the wave output (a click on its body as well as on its feet); a click on open ground walks it to the point by its move action, its path line on the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -231,6 +231,66 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   }
   EXPECT_GT(voice, 1000.0);
   EXPECT_GT(voice, 4 * others);
+}
+
+// A click on the body of a standing member, well above the ellipse at its
+// feet, selects it as a click on its feet does; it does not walk there.
+TEST(DemoCreatureClickProgram, AClickOnAStandingMembersBodySelectsIt) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  XServer x;
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir install, home;
+  const std::string script =
+      "n = 0\n"
+      "last = ''\n"
+      "function tick_cucumber()\n"
+      "  n = n + 1\n"
+      "  if n == 1 then\n"
+      "    print('new game ' .. tostring(TestHook_NewGame()))\n"
+      "    TestHook_ShowArea('AR0100', 0, 0)\n"
+      "    TestHook_StartWorldTimer()\n"
+      "  end\n"
+      "  TestHook_FollowVisibleArea()\n"
+      "  local s = TestHook_PartyVoiceState()\n"
+      "  if s ~= last then print('party ' .. s) last = s end\n"
+      "end\n";
+  ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
+  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--no-engine", "--user-folder", home.str() + "/Documents/Vortan",
+                           "--option", "Program Options/Cucumber/1", "--cucumber", script}),
+            0);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party 0 selected; ", 120000)) << run.log();
+  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  ASSERT_NE(window, 0u) << run.log();
+  const std::vector<Member> members = LastPartyLine(run.log());
+  ASSERT_EQ(members.size(), 6u) << run.log();
+  const Member hero = members[0];
+  // The demo's figure stands 19 rows above its foot point and the ellipse
+  // reaches 9 rows up: the point 14 rows up, on the figure, differs from
+  // the ground beside it.
+  const int bodyX = hero.x + 2, bodyY = hero.y - 14;
+  ScreenPicture shown;
+  const bool drawn = run.WaitUntil(
+      [&] {
+        if (!x.Capture(window, shown) || shown.width <= hero.x + 60 || shown.height <= hero.y + 60) return false;
+        const uint32_t ground = shown.At(hero.x + 60, bodyY);
+        return (ground >> 8 & 0xFF) > (ground & 0xFF) + 30 && shown.At(bodyX, bodyY) != ground;
+      },
+      60000, "the member's figure over the area's green ground");
+  ASSERT_TRUE(drawn) << run.log();
+  bool selected = false;
+  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+    const size_t from = run.log().size();
+    ASSERT_TRUE(x.Click(window, bodyX, bodyY));
+    selected = run.WaitForLogAfter(from, "LPRINT: party 1 selected; ", attempt < 2 ? 10000 : 60000);
+  }
+  ASSERT_TRUE(selected) << "three clicks on the first member's body selected it not\n" << run.log();
+  const std::vector<Member> after = LastPartyLine(run.log());
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after[0].id, hero.id);
+  EXPECT_EQ(after[0].x, hero.x);
+  EXPECT_EQ(after[0].y, hero.y) << "the click was taken as a walk\n" << run.log();
 }
 
 // ./run.sh with the "newgame" scene (this build's program, a demo folder of

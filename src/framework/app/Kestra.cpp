@@ -58,6 +58,9 @@ class FrameworkScreenHost : public ScreenHost {
   int32_t KeyRepeatDelay() override { return g_pKestra != nullptr ? g_pKestra->m_nKeyRepeatDelay : 4; }
   int32_t KeyRepeatInterval() override { return g_pKestra != nullptr ? g_pKestra->m_nKeyRepeatInterval : 1; }
   uint32_t FramesLastSecond() override { return g_pKestra != nullptr ? g_pKestra->m_nFramesPerSecond : 0; }
+  void TickFrame() override {
+    if (g_pKestra != nullptr) g_pKestra->TickFrame();
+  }
 };
 FrameworkScreenHost g_screenHost;
 

@@ -1,4 +1,4 @@
-// What the screens ask of the framework object that runs them: the active screen, the switch to another and the logic steps run.
+// What the screens ask of the framework object that runs them: the active screen, the switch to another, the logic steps run and one frame run at once.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,9 @@ class ScreenHost {
   virtual int32_t KeyRepeatInterval() { return 1; }
   // Frames drawn in the last whole second.
   virtual uint32_t FramesLastSecond() { return 0; }
+  // Runs one whole frame (logic and drawing) now, for a screen that must
+  // let another screen's step happen before its own next one.
+  virtual void TickFrame() {}
 };
 
 // The installed host, or null.

@@ -37,7 +37,7 @@ TEST_F(KeyBindingsTest, FullTableInOrderWithDefaultRepeat) {
   };
   for (Entry e : {Entry{0, SDLK_ESCAPE, 255, 1}, Entry{1, SDLK_1, 4, 1}, Entry{10, SDLK_SPACE, 255, 1},
                   Entry{11, SDLK_a, 4, 1}, Entry{37, SDLK_0, 4, 1}, Entry{41, SDLK_LEFT, 4, 1},
-                  Entry{45, SDLK_PRINTSCREEN, 255, 1}, Entry{48, SDLK_KP_0, 255, 1}, Entry{59, SDLK_PLUS, 4, 1},
+                  Entry{45, SDLK_PRINTSCREEN, 255, 1}, Entry{48, SDLK_KP_0, 255, 1}, Entry{59, SDLK_PLUS, 4, 1}, Entry{60, SDLK_SEPARATOR, 255, 1},
                   Entry{77, SDLK_RETURN, 255, 1}, Entry{78, SDLK_BACKQUOTE, 4, 1}, Entry{95, SDLK_KP_ENTER, 255, 1},
                   Entry{93, SDLK_TAB, 1, 1}, Entry{96, SDLK_PAGEDOWN, 4, 1}, Entry{94, 229, 255, 1}, Entry{97, SDLK_PAGEUP, 4, 1}}) {
     SCOPED_TRACE(e.index);

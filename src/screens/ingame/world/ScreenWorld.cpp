@@ -169,8 +169,7 @@ void CScreenWorld::OnDeactivate() {
     PopMenuByName("cheatConsole");
     m_bCheatConsoleOpen = 0;
   }
-  // The pick-party panel's own end arrives with the party panels.
-  if (m_bPickPartyOpen != 0) m_bPickPartyOpen = 0;
+  if (m_bPickPartyOpen != 0) StopPickParty();
   if (IsMenuOnStack("HELP")) OnHelpButtonClick();
   PopMenuByName("textflash");
   PopMenuByName("WORLD_ACTIONBAR");

@@ -238,8 +238,11 @@ void CScreenWorld::OnDebugKey(int32_t key) {
         area->DebugDump(CString(), 1);
       return;
     case 'n':
-      // The area's timed screen effects are the area's drawing to show.
-      Record("ScreenEffects", 90, 30, 128);
+      if (CGameArea* area = Visible(*game)) {
+        area->m_screenEffectTimers[0] = 90;
+        area->m_screenEffectTimers[1] = 30;
+        area->m_screenEffectTimers[2] = 128;
+      }
       return;
     case 'p':
       m_nDebugTarget = hoveredId;

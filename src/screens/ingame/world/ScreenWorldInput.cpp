@@ -195,6 +195,12 @@ void CScreenWorld::DragView(CGameArea& area, float xMotion, float yMotion) {
   view.SetViewPosition(x - dx / 10, y - dy / 10, true);  // with the smooth-scroll anchor
 }
 
+void CScreenWorld::OnSelectionButtonClick() {
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  if (area != nullptr) area->SetSelectionToggleMode(area->m_nSelectionToggleMode == 0 ? 1 : 0);
+}
+
 void CScreenWorld::OnMouseMove(int32_t x, int32_t y) {
   if (TouchUI()) return;
   if (CGameArea* area = InputArea()) area->OnMouseMove(ZoomedPoint(*area, x, y));

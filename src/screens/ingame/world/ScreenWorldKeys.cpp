@@ -13,6 +13,7 @@
 #include "area/viewport/ViewportSeams.h"
 #include "creature/ButtonData.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
@@ -31,6 +32,7 @@
 #include "render/image/VideoHelpers.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenWorld.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/frontend/saves/ScreenLoad.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
@@ -45,6 +47,9 @@ constexpr int32_t kCheatPermission = 6;
 constexpr float kZoomStep = 0.05f;
 constexpr float kZoomMin = 0.5f, kZoomMax = 1.4f;
 constexpr int32_t kNoButtonType = 100;
+// The effect a bar sub-panel leaves on the selected creature while it is
+// open; Escape out of the sub-panel removes it.
+constexpr uint32_t kOpcodeSubPanelEffect = 280;
 // The keypad digits' entries of the key table (keypad 1 to 9).
 constexpr int32_t kFirstKeypadEntry = 49, kLastKeypadEntry = 57;
 
@@ -276,8 +281,12 @@ bool CScreenWorld::RunBindingDown(CMerGame& game, int32_t id, bool barShown) {
   if (id >= 17 && id <= 21) return press(kPress17[id - 17]), true;
   if (id == 22 || id == 23) {
     if (!barShown || bar == nullptr || bar->FindButtonOfType(27) < 0) return true;
-    const int32_t first = game.m_selectionGroup.GetFirstId();
-    if (first != -1) Record(id == 22 ? "SelectBestMeleeWeapon" : "SelectBestRangedWeapon", first);
+    if (CGameSprite* c = vortan::ResolveCreature(game.m_selectionGroup.GetFirstId())) {
+      if (id == 22)
+        c->SelectBestMeleeWeapon();
+      else
+        c->SelectRangedWeapon();
+    }
     return true;
   }
   if (id == 27) {
@@ -398,7 +407,8 @@ void CScreenWorld::CastAbilityByName(CMerGame& game, int32_t id) {
     const CString text = GetStrrefText(uint32_t(entry.m_name));
     if (text.GetString() == nullptr || name != text.GetString()) continue;
     c->SetModalState(0, true);
-    CastSpellEntry(c->m_id, entry.m_resource);
+    // As a click on the entry in the bar's cast-spell list: cast at once.
+    c->UseSpellButton(entry, false);
   }
 }
 
@@ -421,8 +431,12 @@ void CScreenWorld::RunFixedKeyDown(CMerGame& game, int32_t key, bool barShown) {
         } else {
           bar->m_nSelectedButtonType = kNoButtonType;
           bar->RestorePreviousState();
-          const int32_t first = game.m_selectionGroup.GetFirstId();
-          if (first != -1) Record("RemoveOpcodeEffects", first, 280);
+          // What the closed sub-panel put on the creature goes with it.
+          if (CGameSprite* c = vortan::ResolveCreature(game.m_selectionGroup.GetFirstId())) {
+            c->TimedEffectList().RemoveByOpcode(*c, kOpcodeSubPanelEffect);
+            c->EquippedEffects().RemoveByOpcode(*c, kOpcodeSubPanelEffect);
+            c->m_bRefreshPending = 1;
+          }
         }
       } else if (panelOpen) {
         if (m_bCheatConsoleOpen != 0) ToggleCheatConsole();
@@ -487,8 +501,21 @@ void CScreenWorld::QuickLoad(CMerGame& game) {
   const char* name = slot.GetString();
   if (name == nullptr || *name == '\0') return;
   if (InSession()) {
-    // The session's load runs through the options and load screens.
-    Record("QuickLoadSession", name);
+    if (!game.SaveFolderHasGame(slot, 0)) {
+      vortan::LogInfo("Quick load: no game in %s", name);
+      return;
+    }
+    // The session's load runs through the options and load screens, one
+    // frame between the steps, so that every machine hears of it as of a
+    // load chosen there.
+    const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+    vortan::ScreenHost* host = vortan::GetScreenHost();
+    OnLeftPanelButtonClick(7);
+    if (host != nullptr) host->TickFrame();
+    if (links.options != nullptr) links.options->LoadGame();
+    if (host != nullptr) host->TickFrame();
+    if (links.load != nullptr) links.load->LoadSelectedGame(slot);
+    if (host != nullptr) host->TickFrame();
     return;
   }
   const CString previous = game.m_saveName;

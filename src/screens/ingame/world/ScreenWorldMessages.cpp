@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <lua.hpp>
 #include <string>
+#include <vector>
 
 #include "framework/core/Log.h"
 #include "framework/core/Options.h"
@@ -24,6 +25,12 @@ bool DropOldestLine(std::string& text) {
   if (at == std::string::npos) return false;
   text.erase(0, at + 1);
   return true;
+}
+
+// Keeps the newest `bound` entries of a history, oldest first out.
+template <typename T>
+void KeepNewest(std::vector<T>& lines, size_t bound) {
+  if (lines.size() > bound) lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(lines.size() - bound));
 }
 
 // Appends a line to the combat log and trims it: one entry per added line
@@ -99,6 +106,8 @@ int32_t CScreenWorld::DisplayTextColored(const CString& name, const CString& tex
   vortan::LogInfo("%s", plain.c_str());
   m_messages.push_back(std::move(plain));
   m_coloredLines.push_back({n, t, nameColor, textColor});
+  KeepNewest(m_messages, kKeptHistoryLines);
+  KeepNewest(m_coloredLines, kKeptHistoryLines);
 
   const std::string colouredName = ColourPart(nameColor, n);
   const std::string colouredText = ColourPart(textColor, t);
@@ -161,6 +170,8 @@ void CScreenWorld::AppendMessageBoxText(const CString& line) {
   vortan::LogInfo("%s", line.GetString());
   m_messages.emplace_back(line.GetString());
   m_chat.emplace_back(line.GetString());
+  KeepNewest(m_messages, kKeptHistoryLines);
+  KeepNewest(m_chat, kKeptHistoryLines);
   AppendToMessageBox("worldMessageBoxText", "worldMessageBoxLength", line.GetString(), true);
   AppendToMessageBox("mpChatText", "mpChatLength", line.GetString(), false);
   ++m_nChatLines;

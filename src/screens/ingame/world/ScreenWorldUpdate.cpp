@@ -16,8 +16,10 @@
 #include "framework/core/Random.h"
 #include "framework/screen/ScreenHost.h"
 #include "framework/core/ScreenMetrics.h"
+#include "game/ButtonArray.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/PendingMoves.h"
 #include "game/AreaUnload.h"
 #include "game/ChapterScreens.h"
 #include "game/ObjectRegistrySeam.h"
@@ -52,6 +54,9 @@ constexpr uint32_t kAreaCommentTicks = 600;
 
 bool CutsceneMode(int32_t mode) { return mode == CMerGame::kModeCutscene || mode == CMerGame::kModeCutscene2; }
 
+// The action bar's state of a group of two or more.
+constexpr int32_t kBarStateGroup = 109;
+
 bool TimerRuns(const CMerGame& game) { return game.m_worldTimer.m_active != 0; }
 
 int32_t SlotOf(const CMerGame& game, const CGameArea* area) {
@@ -81,6 +86,11 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   StepPickParty(*game);
   if (m_nPickPartyDelay > 0) --m_nPickPartyDelay;
   StepTimeAdvance(*game);
+  // A group bar over nobody (the group was emptied under it) becomes the
+  // bar of the selection as it is now.
+  if (worldScreen != 0 && game->m_selectionGroup.GetCount() == 0 && game->m_buttonArray != nullptr &&
+      game->m_buttonArray->m_nState == kBarStateGroup)
+    game->UpdateActionBarForSelection();
   StepDeadOutsideAreas(*game);
   StepGameScript(*game);
   StepGameStart(*game, worldScreen);
@@ -89,6 +99,8 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   if (vortan::SessionHost(s) && !CutsceneMode(game->m_nInteractionMode)) HostUnloadIdleArea();
   if (worldScreen != 0) StepBored(*game);
   StepFollow(*game);
+  // Creatures sent to an area after a delay count it down with game time.
+  if (TimerRuns(*game)) ProcessDelayedMoves(*game);
   // The conversation in progress takes its step, except under the death
   // panel; the banter and area comments' voice lines play after it.
   if (game->m_nInteractionMode != CMerGame::kModeDeathPanel)
@@ -116,6 +128,9 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   if (TimerRuns(*game) && m_nCutsceneEndCountdown > 0) --m_nCutsceneEndCountdown;
   if (m_nKeyRepeatCountdown > 0) --m_nKeyRepeatCountdown;
   if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->DecayDimming();
+  // The bar's buttons follow what changed this tick (spells cast, items
+  // used up, effects that disable a button).
+  if (game->m_buttonArray != nullptr) game->m_buttonArray->UpdateButtons();
   StepTouchHelp(*game);
   // The view of the visible area moves with the tick (scrolling is the
   // view's own).

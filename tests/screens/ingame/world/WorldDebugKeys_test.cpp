@@ -69,6 +69,18 @@ TEST(WorldDebugKeys, OnlyCheatKeysWithPermissionReachTheTable) {
   }
 }
 
+TEST(WorldDebugKeys, CtrlNSetsTheVisibleAreasScreenEffects) {
+  DebugKeys k;
+  k.world.m_bCheatKeysEnabled = 1;
+  k.Down('n');
+  EXPECT_EQ(k.b.area->m_screenEffectTimers[0], 90);
+  EXPECT_EQ(k.b.area->m_screenEffectTimers[1], 30);
+  EXPECT_EQ(k.b.area->m_screenEffectTimers[2], 128);
+  // Without a visible area nothing is set.
+  k.game->m_gameAreas[0] = nullptr;
+  k.Down('n');
+}
+
 TEST(WorldDebugKeys, TwelveSequenceStepsComeBackToPause) {
   DebugKeys k;
   k.world.m_bCheatKeysEnabled = 1;

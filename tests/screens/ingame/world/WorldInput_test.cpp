@@ -5,6 +5,7 @@
 
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
+#include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEvents.h"
 #include "WorldTestSupport.h"
 
@@ -52,6 +53,22 @@ TEST(WorldInput, APinchZoomsWithinTheLimits) {
     EXPECT_TRUE(f.world.SendEventToMenus(ui::MakePinchEvent(c.factor), false));
     EXPECT_FLOAT_EQ(f.Port().m_fZoom, c.want);
   }
+}
+
+TEST(WorldInput, TheSelectionButtonTogglesTheAreasNextDrag) {
+  Input f;
+  f.Area().m_dragRect = CRect(1, 2, 3, 4);
+  f.world.OnSelectionButtonClick();
+  EXPECT_EQ(f.Area().m_nSelectionToggleMode, 1);
+  EXPECT_EQ(f.Area().m_dragRect, CRect(-1, -1, -1, -1));
+  world::SetGlobalNumber("selectionButtonToggle", 1);
+  f.world.OnSelectionButtonClick();
+  EXPECT_EQ(f.Area().m_nSelectionToggleMode, 0);
+  EXPECT_EQ(world::EvaluateNumber("selectionButtonToggle == false and 1 or 0"), 1);
+  // Without a visible area the button does nothing.
+  f.game->SetVisibleAreaIndex(-1);
+  f.world.OnSelectionButtonClick();
+  EXPECT_EQ(f.Area().m_nSelectionToggleMode, 0);
 }
 
 TEST(WorldInput, ATapOffTheMenusClicksTheAreaAndOnAMenuItemNever) {

@@ -3,20 +3,32 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 
 #include "ai/DialogSession.h"
+#include "effects/CActiveEffect.h"
 #include "area/AreaTestSupport.h"
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "area/viewport/ViewportSeams.h"
 #include "framework/core/Options.h"
+#include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
+#include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/ButtonArray.h"
 #include "net/AreaObjectMessages.h"
+#include "screens/EngineLinks.h"
+#include "screens/frontend/SwitchingHost.h"
+#include "screens/frontend/options/ScreenOptions.h"
+#include "screens/frontend/saves/ScreenLoad.h"
 #include "scripting/ScriptApi.h"
 #include "screens/ingame/world/WorldLua_local.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
 #include "support/ResourceFixtures.h"
 #include "ui/MenuEngine.h"
 #include "ui/WorldGuiSeam.h"
@@ -290,6 +302,105 @@ TEST(WorldKeys, EscapeCancelsTargetingOrTheBarsPanel) {
   EXPECT_EQ(bar.m_nState, 5);
 }
 
+// A party member whose best melee choice is counted (the ranged choice
+// falls back on it when nothing ranged is at hand).
+class WeaponCreature : public StubCreature {
+ public:
+  int16_t SelectBestMeleeWeapon() override {
+    ++melee;
+    return -1;
+  }
+  int melee = 0;
+};
+
+// Ids 22 and 23 have the selected creature choose its weapon while the
+// bar shows a quick-weapon button; a worn magic weapon stops the ranged
+// choice before it falls back on the melee one.
+TEST(WorldKeys, WeaponKeysChooseTheSelectedCreaturesWeapon) {
+  Keys f;
+  WeaponCreature* c = f.b.Place(std::make_unique<WeaponCreature>(), 100, 100, 0);
+  f.game->m_characterSlots[0] = f.game->m_portraitOrder[0] = c->m_id;
+  f.game->m_nPartySize = 1;
+  f.game->m_selectionGroup.InsertInPartyOrder(c->m_id);
+  f.Bind('m', 22);
+  f.Bind('r', 23);
+  f.menus.stack.push_back("WORLD_ACTIONBAR");
+  f.Down({'m'});
+  EXPECT_EQ(c->melee, 0) << "no quick-weapon button";
+  f.bar->m_nButtonType[3] = 27;
+  f.Down({'m'});
+  EXPECT_EQ(c->melee, 1);
+  f.Down({'r'});
+  EXPECT_EQ(c->melee, 2);
+  c->m_equipment[34] = std::make_unique<CItemInstance>(CResRef("MAGICW"), 1, 0, 0, 0, 0);
+  f.Down({'r'});
+  EXPECT_EQ(c->melee, 2);
+  f.Down({'m'});
+  EXPECT_EQ(c->melee, 3);
+  f.menus.stack.clear();
+  f.Down({'m'});
+  EXPECT_EQ(c->melee, 3) << "the bar hidden";
+}
+
+// A binding without an action of its own casts the selected creature's
+// memorised spell whose name reads as the binding's name.
+TEST(WorldKeys, AnAbilityKeyCastsTheSpellOfItsName) {
+  Keys f;
+  dimmResetResourceTable();
+  for (auto [name, strref] : {std::pair{"C6KEYA", 3}, std::pair{"C6KEYB", 4}})
+    AttachBytes(name, 1006,
+                GenerateRecord("spell", R"({"type": 1, "level": 1, "name": )" + std::to_string(strref) +
+                                            R"(, "abilities": [{"level": 1, "location": 2, "icon": "ICON"}]})"));
+  StubCreature* c = f.Member(0, 100);
+  f.game->m_selectionGroup.InsertInPartyOrder(c->m_id);
+  c->SetWizardSpellSlots(0, 4);
+  for (const char* name : {"C6KEYA", "C6KEYB"}) {
+    CCreatureFileMemorizedSpell m;
+    CResRef(name).CopyTo(m.m_spell);
+    m.m_flags = 1;
+    c->m_memorizationWizard[0]->m_spells.push_back(m);
+  }
+  ASSERT_TRUE(world::RunStatement("function findKeyNameById(id) if id == 70 then return 4 end return 2 end"));
+  c->m_nModalState = 2;
+  f.Bind('q', 71);  // names "Too soon": no such spell
+  f.Down({'q'});
+  EXPECT_EQ(c->m_pendingButton.m_resource, CResRef());
+  EXPECT_EQ(c->m_nModalState, 2);
+  f.Bind('k', 70);  // names "Unpaused", the second spell's name
+  f.Down({'k'});
+  EXPECT_EQ(c->m_pendingButton.m_resource, CResRef("C6KEYB"));
+  EXPECT_EQ(c->m_nModalState, 0);
+  dimmResetResourceTable();
+}
+
+// Escape out of a bar sub-panel takes every opcode-280 effect off the
+// selected creature, from both lists, and has its statistics rebuilt.
+TEST(WorldKeys, EscapeOutOfASubPanelRemovesItsEffects) {
+  Keys f;
+  StubCreature* c = f.Member(0, 100);
+  f.game->m_selectionGroup.InsertInPartyOrder(c->m_id);
+  c->TimedEffectList().AddTail(NewEffect(280));
+  c->TimedEffectList().AddTail(NewEffect(17));
+  c->EquippedEffects().AddTail(NewEffect(280));
+  c->m_bRefreshPending = 0;
+  f.bar->m_nState = 5;
+  f.bar->m_nPreviousState = 2;
+  f.Down({SDLK_ESCAPE});
+  auto opcodes = [](CEffectList& list) {
+    std::vector<uint32_t> out;
+    for (POSITION p = list.GetHeadPosition(); p != nullptr;)
+      out.push_back(uint32_t(static_cast<CActiveEffect*>(list.GetNext(p))->m_opcode));
+    return out;
+  };
+  EXPECT_EQ(opcodes(c->TimedEffectList()), std::vector<uint32_t>{17});
+  EXPECT_TRUE(opcodes(c->EquippedEffects()).empty());
+  EXPECT_EQ(c->m_bRefreshPending, 1);
+  // In the bar's own state Escape opens the options and leaves effects be.
+  c->EquippedEffects().AddTail(NewEffect(280));
+  f.Down({SDLK_ESCAPE});
+  EXPECT_EQ(opcodes(c->EquippedEffects()), std::vector<uint32_t>{280});
+}
+
 // F1..F12 press the bar's buttons by position while it is shown; bar
 // bindings press the first enabled button of their type.
 TEST(WorldKeys, FunctionKeysAndBarBindingsPressTheBar) {
@@ -371,6 +482,69 @@ TEST(WorldKeys, KeyUpActions) {
   f.Up({']', '8'});  // a container keeps the sidebars, not the quick save
   EXPECT_EQ(world::GetGlobalString("sides"), "RIGHTLEFT");
   EXPECT_EQ(Calls(f.world, "OnQuickSaveButtonClick"), 2u);
+}
+
+// The framework's frames as the quick load asks for them, in one journal
+// with the options and load screens' steps.
+struct LoadJournal {
+  std::vector<std::string> steps;
+};
+class TickingHost : public SwitchingHost {
+ public:
+  explicit TickingHost(LoadJournal& j) : journal(j) {}
+  void TickFrame() override { journal.steps.push_back("frame"); }
+  LoadJournal& journal;
+};
+class JournalOptions : public CScreenOptions {
+ public:
+  explicit JournalOptions(LoadJournal& j) : journal(j) {}
+  void LoadGame() override { journal.steps.push_back("options load"); }
+  LoadJournal& journal;
+};
+class JournalLoad : public CScreenLoad {
+ public:
+  explicit JournalLoad(LoadJournal& j) : journal(j) {}
+  bool LoadSelectedGame(const CString& name) override {
+    journal.steps.push_back(std::string("load ") + name.GetString());
+    return true;
+  }
+  LoadJournal& journal;
+};
+
+// In a session the quick-load key goes through the options screen and the
+// load screen, a frame between the steps, and only to a slot with a game.
+TEST(WorldKeys, TheQuickLoadInASessionGoesThroughTheOptionsAndLoadScreens) {
+  Keys f;
+  f.SetRole(1);
+  TempDir docs;
+  setenv("XDG_DOCUMENTS_DIR", docs.str().c_str(), 1);
+  ComputeRoots("App");
+  // Kind 1's name is strref 4 ("Unpaused" in the fixture's talk table).
+  f.game->m_rules.Table(RuleTable::SAVENAME)
+      .LoadText("2DA V1.0\n-1\n  NAME FIRST COUNT\n0 3 0 1\n1 4 0 1\n2 3 0 1\n3 3 0 1\n4 5 0 1\n");
+  LoadJournal journal;
+  TickingHost host(journal);
+  JournalOptions options(journal);
+  JournalLoad load(journal);
+  const ScreenBaseLinks saved = GetScreenBaseLinks();
+  ScreenBaseLinks links = saved;
+  links.options = &options;
+  links.load = &load;
+  SetScreenBaseLinks(links);
+  f.Bind('l', 24);
+  f.Up({'l'});
+  EXPECT_TRUE(journal.steps.empty()) << "the slot holds no game";
+  const std::string folder = dimmResolvedPath((f.game->GetSaveFolder(0) + "/Unpaused").GetString());
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(WriteFile(folder + "/VORTAN.gam", "GAME"));
+  f.Up({'l'});
+  EXPECT_EQ(journal.steps, (std::vector<std::string>{"frame", "options load", "frame", "load Unpaused", "frame"}));
+  EXPECT_EQ(host.selected, std::vector<CVortanEngine*>{&options});
+  SetScreenBaseLinks(saved);
+  f.SetRole(0);
+  ClearRoots();
+  unsetenv("XDG_DOCUMENTS_DIR");
+  ClearPathCache();
 }
 
 // A dialog gives the keypad digits the framework's repeat, its end takes

@@ -86,6 +86,27 @@ TEST(WorldMessageBox, TheCombatLogIsTrimmedOncePastTheLimitAndTen) {
   EXPECT_EQ(GetGlobalString("worldMessageBoxText"), Coloured(0xFFFFFF, "12") + "\n" + Coloured(0xFFFFFF, "13"));
 }
 
+TEST(WorldMessageBox, TheKeptHistoryHoldsTheNewestLines) {
+  // A long game's lines: the screen's plain history, its coloured lines and
+  // the chat keep a bound, dropping the oldest first.
+  MessageBox f;
+  const size_t bound = CScreenWorld::kKeptHistoryLines;
+  f.world.m_messages.clear();
+  f.world.m_coloredLines.clear();
+  f.world.m_chat.clear();
+  for (size_t i = 0; i < bound + 3; ++i) f.world.DisplayText("", std::to_string(i).c_str());
+  ASSERT_EQ(f.world.m_messages.size(), bound);
+  ASSERT_EQ(f.world.m_coloredLines.size(), bound);
+  EXPECT_EQ(f.world.m_messages.front(), "3");
+  EXPECT_EQ(f.world.m_coloredLines.front().text, "3");
+  EXPECT_EQ(f.world.m_messages.back(), std::to_string(bound + 2));
+  for (size_t i = 0; i < bound + 1; ++i) f.world.AppendMessageBoxText(("chat " + std::to_string(i)).c_str());
+  ASSERT_EQ(f.world.m_chat.size(), bound);
+  EXPECT_EQ(f.world.m_chat.front(), "chat 1");
+  EXPECT_EQ(f.world.m_messages.size(), bound);
+  EXPECT_EQ(f.world.m_messages.back(), "chat " + std::to_string(bound));
+}
+
 TEST(WorldMessageBox, DialogLinesContinueTheText) {
   MessageBox f;
   f.world.m_bDialogOpen = 1;

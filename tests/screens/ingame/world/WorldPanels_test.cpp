@@ -80,6 +80,21 @@ TEST(WorldPanels, PickPartyWaitsForEveryRemovalAndNeverCountsBelowZero) {
   EXPECT_EQ(p.world.GetPickPartyCharacterId(0), -1);
 }
 
+TEST(WorldPanels, LeavingTheWorldScreenEndsThePickPartyPanel) {
+  // Another screen taking over with the panel open ends the panel as its
+  // done button does: the mode, the menus and the list all go back.
+  Panels p;
+  p.world.StartPickParty();
+  p.world.m_nPickPartyToRemove = 0;
+  p.menus.calls.clear();
+  p.world.OnDeactivate();
+  EXPECT_EQ(p.world.m_bPickPartyOpen, 0);
+  EXPECT_EQ(p.game->m_nInteractionMode, CMerGame::kModeNormal);
+  EXPECT_EQ(p.menus.Count("pop WORLD_PICKPARTY"), 1);
+  EXPECT_FALSE(p.world.m_bPaused);
+  EXPECT_EQ(p.world.GetPickPartyCharacterId(0), -1);
+}
+
 TEST(WorldPanels, AClientOnlyLooksAtThePickPartyPanel) {
   Panels p;
   p.SetRole(2);

@@ -3,6 +3,9 @@
 
 #include "area/AreaTestSupport.h"
 #include "area/GameArea.h"
+#include "game/ButtonArray.h"
+#include "game/NewGameMessages.h"
+#include "game/PendingMoves.h"
 #include "net/NetMessageClearPendingTravel.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "WorldTestSupport.h"
@@ -31,6 +34,120 @@ struct Areas : WorldFixture {
   }
   bool Loaded(int slot) const { return game->m_gameAreas[slot] != nullptr; }
 };
+
+// An action bar that counts its per-tick rebuilds.
+struct CountingBar : CMerButtonArray {
+  void UpdateButtons() override { ++updates; }
+  int updates = 0;
+};
+
+TEST(WorldUpdate, TheBarFollowsTheTickAndAnEmptyGroupLeavesTheGroupBar) {
+  WorldFixture f;
+  auto owned = std::make_unique<CountingBar>();
+  CountingBar* bar = owned.get();
+  f.game->m_buttonArray = std::move(owned);
+  // Every world update rebuilds the buttons, behind another screen too.
+  f.world.UpdateWorld(1);
+  f.world.UpdateWorld(0);
+  EXPECT_EQ(bar->updates, 2);
+  // The group bar over nobody: only the world screen's own update rebuilds
+  // it for the selection as it is.
+  bar->SetState(109);
+  f.world.UpdateWorld(0);
+  EXPECT_EQ(bar->m_nState, 109);
+  f.world.UpdateWorld(1);
+  EXPECT_EQ(bar->m_nState, 0);
+  // Another state over nobody stays.
+  bar->SetState(5);
+  f.world.UpdateWorld(1);
+  EXPECT_EQ(bar->m_nState, 5);
+}
+
+TEST(WorldUpdate, DelayedCreatureMovesCountDownWhileTheTimerRuns) {
+  WorldFixture f;
+  auto* move = new CPendingMove;
+  move->m_creatureId = 77;
+  move->m_targetArea = CResRef("AR9900");  // not loaded: it goes on to wait for it
+  move->m_countdown = 2;
+  FilePendingMove(*f.game, move);
+  ASSERT_EQ(f.game->m_pendingMoves[1].GetCount(), 1);
+  f.game->m_worldTimer.m_active = 0;
+  f.world.UpdateWorld(1);
+  f.world.UpdateWorld(1);
+  EXPECT_EQ(f.game->m_pendingMoves[1].GetCount(), 1);
+  f.game->m_worldTimer.m_active = 1;
+  f.world.UpdateWorld(1);
+  EXPECT_EQ(f.game->m_pendingMoves[1].GetCount(), 1);
+  f.world.UpdateWorld(0);  // behind another screen as well
+  EXPECT_EQ(f.game->m_pendingMoves[1].GetCount(), 0);
+  EXPECT_EQ(f.game->m_pendingMoves[0].GetCount(), 1);
+  FreePendingMoves(f.game->m_pendingMoves[0]);
+}
+
+// A party member that keeps the feedback lines it was given.
+class FeedbackCreature : public StubCreature {
+ public:
+  void BuildFeedbackText(int32_t kind, int32_t, int32_t, int32_t, int32_t, int32_t, const CString&) override {
+    feedback.push_back(kind);
+  }
+  std::vector<int32_t> feedback;
+};
+
+TEST(WorldUpdate, TheHostsDueGatheringSendsTheMembersElsewhereToTheArea) {
+  WorldFixture f;
+  f.SetRole(1);
+  AreaBuilder gather(640, 480, "AR0700"), away(640, 480, "AR0800");
+  away.area->m_nSlot = 1;
+  auto empty = std::make_unique<CGameArea>(2);
+  empty->m_resRef = CResRef("AR0900");
+  f.game->m_gameAreas[0] = gather.area.get();
+  f.game->m_gameAreas[1] = away.area.get();
+  f.game->m_gameAreas[2] = empty.get();
+  f.game->SetVisibleAreaIndex(2);
+  // None of the three is an area the host would let go meanwhile.
+  f.game->m_pMasterArea = gather.area.get();
+  f.game->m_keptAreaName = CResRef("AR0800");
+  FeedbackCreature* leader = gather.Place(std::make_unique<FeedbackCreature>(), 100, 100, 0);
+  FeedbackCreature* member = away.Place(std::make_unique<FeedbackCreature>(), 50, 60, 0);
+  FeedbackCreature* dead = away.Place(std::make_unique<FeedbackCreature>(), 70, 60, 0);
+  dead->SetState(0x800);
+  for (FeedbackCreature* c : {leader, member, dead}) ASSERT_TRUE(f.game->AddCharacterToParty(c->m_id, -1));
+  f.game->m_sessionSettings.SetCharacterSlotOwner(1, 300);  // another player's
+  WorldScreenSeam::PendingPartyMove& m = f.world.m_pendingPartyMove;
+  m.armed = 1;
+  m.due = int64_t(f.clock.now) + 10;
+  m.x = 320;
+  m.y = 240;
+  m.area = "AR0700";
+  auto actions = [&] {
+    size_t n = 0;
+    for (const auto& q : f.queue.m_queued) n += dynamic_cast<const CNetMessageAddAction*>(q.get()) != nullptr;
+    return n;
+  };
+  f.world.UpdateWorld(1);
+  EXPECT_EQ(actions(), 0u) << "not before its time";
+  f.clock.now += 10;
+  f.world.UpdateWorld(1);
+  std::vector<int32_t> travellers;
+  for (const auto& q : f.queue.m_queued)
+    if (const auto* a = dynamic_cast<const CNetMessageAddAction*>(q.get())) {
+      travellers.push_back(a->m_target);
+      EXPECT_EQ(a->m_action.m_id, CGameSprite::kTravelAction);
+      EXPECT_EQ(std::string(a->m_action.m_string1.GetString()), "AR0700");
+      EXPECT_EQ(a->m_action.m_point, CPoint(320, 240));
+    }
+  // Only the living member elsewhere goes, told so; its slot is the host's.
+  EXPECT_EQ(travellers, std::vector<int32_t>{member->m_id});
+  EXPECT_EQ(member->feedback, std::vector<int32_t>{38});
+  EXPECT_TRUE(leader->feedback.empty());
+  EXPECT_TRUE(dead->feedback.empty());
+  EXPECT_EQ(f.game->m_sessionSettings.GetCharacterSlotOwner(1), 1);
+  // The view held no party member: it goes to where the member stands.
+  EXPECT_EQ(f.game->GetVisibleArea(), away.area.get());
+  for (int i = 0; i < 3; ++i) f.game->m_gameAreas[i] = nullptr;
+  f.game->m_pMasterArea = nullptr;
+  f.game->m_selectionGroup.RemoveAll();
+}
 
 TEST(WorldUpdate, AnAreaThePartyLeftGoesOnThe16thTick) {
   Areas f;
