@@ -48,6 +48,12 @@ if(VORTAN_PCH AND NOT VORTAN_FUZZ)
   target_compile_options(vortan_pch PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
                          -fmacro-prefix-map=${pch_source_from_build}/=)
   target_precompile_headers(vortan_pch PRIVATE ${VORTAN_PCH_HEADERS})
+  # The header itself is always compiled, never taken from the compiler
+  # cache: two checkouts on one machine share the cache, and the cache gave
+  # one of them the other's header, built from other sources, so every file
+  # that used it failed with redefinitions. The files that use the header
+  # are still cached; the cache hashes the header they read.
+  set_target_properties(vortan_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
 endif()
 
 # Gives <target> the shared precompiled header when it is one of

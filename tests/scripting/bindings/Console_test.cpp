@@ -511,6 +511,12 @@ TEST_F(ConsoleTest, HostileLinesAreStoppedAndTheNextLineRuns) {
       {"for x in ('a'):rep(30):gmatch(('a?'):rep(30) .. ('a'):rep(30)) do end", "stopped: ran longer than 200 ms"},
       {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()", "__gc is refused"},
       {"dofile('/etc/hostname')", "outside the installation and the user folder"},
+      {"CLUAConsole.__gc = function() while true do end end local x = CLUAConsole:new() x = nil collectgarbage()",
+       "the field __gc of a bound class cannot be set"},
+      {"getmetatable(C).__gc = function() while true do end end collectgarbage()",
+       "the field __gc of a bound class cannot be set"},
+      {"CLUACheats.__newindex = nil CLUACheats.__gc = function() while true do end end",
+       "the field __newindex of a bound class cannot be set"},
   };
   game->m_nPartyGold = 0;
   for (const Case& c : cases) {
@@ -527,6 +533,10 @@ TEST_F(ConsoleTest, HostileLinesAreStoppedAndTheNextLineRuns) {
     Run("Meridian_LuaConsoleInput()");
   }
   EXPECT_EQ(game->GetPartyGold(), std::size(cases));
+  // A finalizer set on the view itself belongs to no object; the class and
+  // its objects are as they were.
+  Run("rawset(CLUAConsole, '__gc', function() while true do end end) local x = CLUAConsole:new() x = nil");
+  EXPECT_EQ(Eval("getmetatable(C) == CLUAConsole and getmetatable(CLUAConsole) == false"), "true");
   Run("collectgarbage()");
   SetScriptBudgetMs(0);
 }

@@ -174,7 +174,7 @@ METHODS = [
     ('CScreenWorld', 'IsPickPartyDoneButtonClickable', '', 'b', ''),
     ('CScreenWorld', 'OnPickPartyDoneButtonClick', '', '-', ''),
     ('CScreenWorld', 'SetHighlightEnabled', 'b', '-', ''),
-    ('CScreenWorld', 'OnSelectionButtonClick', '', '-', ''),
+    ('CScreenWorld', 'OnSelectionButtonClick', '', '-', '-'),
     ('CScreenWorld', 'OnQuickSaveButtonClick', 'b', '-', ''),
     ('CScreenWorld', 'TogglePauseGame', 'b', '-', '-'),
     ('CScreenWorld', 'CheckIfPaused', '', 'b', '-'),
