@@ -489,7 +489,7 @@ void CGameSprite::OnActionInterrupted(const CScriptAction& action) {
     // action was taking it.
     const CScriptAction leaving = action;
     m_curAction = NoAction();
-    m_bPendingTravel = 0;
+    m_bLeavingArea = 0;
     MoveToArea(leaving.m_string1, CPoint(leaving.m_number1, leaving.m_number2), leaving.m_number3, 0, 0, m_pos);
   } else if (action.m_id == kTimedSequenceAction) {
     PostMessage(std::make_unique<CNetMessageSpriteSequence>(m_id, 1));

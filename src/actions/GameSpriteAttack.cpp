@@ -131,8 +131,8 @@ uint16_t CGameSprite::AttackTarget(CGameSprite* target) {
     return kFailed;
   }
   if (ability[0] == 4 || IsExhausted(*item, m_selectedWeaponAbility, ability)) {
-    // The trigger message carries no string yet; the item stays unnamed.
-    PostMessage(std::make_unique<CNetMessageAddTrigger>(m_id, m_id, kTriggerWeaponUnusable, 0, -1));
+    PostMessage(std::make_unique<CNetMessageAddTrigger>(m_id, m_id, kTriggerWeaponUnusable, 0, -1,
+                                                        item->GetResRef().ToString()));
     return kFailed;
   }
   const bool firstRun = m_nActionRunCount == 0;
@@ -273,7 +273,8 @@ uint16_t vortan::actions_detail::AttackWithRetarget(CGameSprite& c, int32_t flag
     return kFailed;
   }
   if (ability == nullptr || ability[0] == 4 || IsExhausted(*item, c.m_selectedWeaponAbility, ability)) {
-    c.PostMessage(std::make_unique<CNetMessageAddTrigger>(c.m_id, c.m_id, kTriggerWeaponUnusable, 0, -1));
+    c.PostMessage(std::make_unique<CNetMessageAddTrigger>(c.m_id, c.m_id, kTriggerWeaponUnusable, 0, -1,
+                                                          item->GetResRef().ToString()));
     return kFailed;
   }
   c.StartBattleMusic(target);

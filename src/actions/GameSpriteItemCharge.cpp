@@ -1,7 +1,10 @@
 // The clean-up after an item ability used its last charge: the item vanishes or becomes its replacement, the weapon choice follows, and the creature hears of it.
+#include <memory>
+
 #include "actions/AttackActions_local.h"
 #include "ai/CScript.h"
 #include "creature/GameSprite.h"
+#include "net/AreaObjectMessages.h"
 #include "rules/records/CItemInstance.h"
 
 namespace {
@@ -15,11 +18,7 @@ uint16_t U16(const uint8_t* a, int at) { return uint16_t(a[at] | (a[at + 1] << 8
 }  // namespace
 
 void vortan::actions_detail::RaiseOutOfCharges(CGameSprite& c, const CString& item) {
-  // The net message carries no string: the creature takes the trigger
-  // itself, where the message would have delivered it.
-  CScriptTrigger out(uint16_t(kTriggerOutOfCharges), 0);
-  out.m_string1 = item;
-  c.AddTrigger(out);
+  c.PostMessage(std::make_unique<CNetMessageAddTrigger>(c.m_id, c.m_id, kTriggerOutOfCharges, 0, -1, item));
 }
 
 bool CGameSprite::UseItemCharge(int16_t slot, int16_t ability) {

@@ -6,6 +6,7 @@
 
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
+#include "creature/AppearanceMessages.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
@@ -16,6 +17,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageClearPendingTravel.h"
 
 namespace {
 
@@ -92,14 +94,15 @@ uint16_t CGameSprite::LeaveArea(CAreaObject* target) {
   CGameArea& area = *m_pArea;
 
   if (m_bLeavingArea == 0) {
-    // The byte stays on this machine: no game message carries it to the
-    // other players yet.
+    // The other machines hold the creature unavailable for talk as well.
+    PostMessage(std::make_unique<CNetMessageSpriteMark>(m_id));
     m_bLeavingArea = 1;
     if (IsPartyMember()) LeaveParty();
   }
 
   auto finish = [&]() -> uint16_t {
     if (hasDestination) {
+      PostMessage(std::make_unique<CNetMessageClearPendingTravel>(m_id));
       m_bLeavingArea = 0;
       return MoveToArea(a.m_string1, CPoint(a.m_number1, a.m_number2), a.m_number3, 0, 0, m_pos);
     }

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "ai/SpellCasting.h"
+#include "area/AreaExploreMessage.h"
+#include "area/AreaWeatherFacts.h"
 #include "area/GameArea.h"
+#include "area/weather/AreaWeather.h"
 #include "area/effects/VEFComposite.h"
 #include "creature/CombatMessages.h"
 #include "creature/CreatureRulesAccess.h"
@@ -37,6 +40,17 @@ struct Outcome {
   bool atSelf = false, randomTarget = false, castRequested = false, visual = true, tableSpell = false;
   Special special = Special::kNone;
 };
+
+// The world screen's weather starts in the visible area at the current game
+// time, as a weather effect starts it. Only the host or a single player
+// starts it; the weather's state goes to the other machines from there.
+void StartWorldWeather(uint8_t kind) {
+  CMerGame* game = vortan::GetGame();
+  const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
+  if (game == nullptr || world == nullptr || world->m_pWeather == nullptr) return;
+  const WeatherAreaFacts facts = WeatherFactsOf(game->GetVisibleArea());
+  world->m_pWeather->SetWeather(&facts, world->m_pWeatherView, game->m_worldTimer.m_gameTime, kind);
+}
 
 bool In(int32_t r, std::initializer_list<int32_t> list) {
   for (int32_t v : list)
@@ -237,9 +251,8 @@ uint16_t CGameSprite::RollCastOutcome(CSpellRef& spell, CAreaObject* target, con
         break;
       case Special::kMoreRolls2: nothing = true; more = more == -1 ? 2 : more + 2; break;
       case Special::kExplore:
-        // Run here: the other machines explore their own copy when the
-        // explore message exists; the vision map is marked at once.
-        if (m_pArea != nullptr) m_pArea->m_visionMap.ExploreAll();
+        // Every machine marks its own copy of the area explored.
+        if (m_pArea != nullptr) PostMessage(std::make_unique<CNetMessageExploreArea>(m_pArea->m_resRef, m_id, m_id));
         break;
       case Special::kMatchAllAtSelf:
         modifiers.matchAll = 1;
@@ -273,16 +286,16 @@ uint16_t CGameSprite::RollCastOutcome(CSpellRef& spell, CAreaObject* target, con
         o.castRequested = true;
         break;
       case Special::kRest:
-        // The full rest of action 96 stands for its inventory step.
-        FullRest();
+        // The rest of action 96: spells back, nothing saved.
+        Rest(true, false);
         if (!o.castRequested) nothing = true;
         break;
       case Special::kWeather:
         if (m_pArea != nullptr && (m_pArea->m_areaFlags & 0x01)) {
-          // Outdoors: rain or snow; the weather has no start operation yet,
-          // so the kind is only drawn and kept.
+          // Outdoors: rain or snow.
           nothing = true;
           m_nSurgeWeather = int32_t((int64_t(vortan::Rand15() & 0x7FFF) * 2) >> 15) + 1;
+          StartWorldWeather(uint8_t(m_nSurgeWeather));
         } else {
           nothing = true;
           o.visual = false;

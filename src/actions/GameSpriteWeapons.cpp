@@ -6,6 +6,7 @@
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
 #include "game/ItemMoves.h"
+#include "game/MerGame.h"
 #include "rules/records/CItemInstance.h"
 
 using vortan::creature_detail::Cell;
@@ -223,8 +224,8 @@ void CGameSprite::ReloadLauncher(CItemInstance* launcher, const CResRef& preferr
   if (launcher == nullptr) return;
   auto search = [&](bool byName) {
     int32_t found = -1, most = -1;
-    // No game switch lets the restricted ammunition through yet.
-    const bool restrictedAllowed = false;
+    const CMerGame* game = vortan::GetGame();
+    const bool restrictedAllowed = game != nullptr && game->m_bRestrictedAmmoAllowed != 0;
     for (int32_t slot = 11; slot <= 14; ++slot) {
       CItemInstance* ammo = m_equipment[slot].get();
       const uint8_t* a = ammo != nullptr ? ammo->GetAbility(0) : nullptr;

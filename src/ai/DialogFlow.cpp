@@ -138,9 +138,9 @@ void NewChoicesTable() {
 // marker or the no-replies line) among the menu's choices. The answer is its
 // line id.
 uint32_t ShowLine(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
-                  int32_t marker, bool reply) {
+                  int32_t marker, bool reply, int32_t fromElsewhere = 0) {
   static uint32_t nextLineId = 0;
-  vortan::WorldMessages().DisplayTextColored(name, text, nameColour, textColour, marker);
+  vortan::WorldMessages().DisplayTextColored(name, text, nameColour, textColour, marker, fromElsewhere);
   if (reply) {
     vortan::LogInfo("Dialog reply %d: %s %s", marker, static_cast<const char*>(name), static_cast<const char*>(text));
   } else if (!text.IsEmpty()) {
@@ -606,8 +606,8 @@ void CDialogState::ShowChosenReply(int32_t reply, uint32_t colour, const CString
   if (chosen == nullptr || chosen->m_bIsLink) return;
   const CDialogSession* running = vortan::RunningDialogSession();
   const int32_t remote = running != nullptr && !running->m_bTalkerControlledHere ? 1 : 0;
-  ShowLine(name ? *name : CString(), LookupLine(chosen->m_strText).text, colour, kChosenColour, -1, false);
-  (void)remote;
+  ShowLine(name ? *name : CString(), LookupLine(chosen->m_strText).text, colour, kChosenColour, -1, false, remote);
+  vortan::WorldMessages().SetReplyShownFromElsewhere(remote);
   vortan::WorldMessages().DisplayText(CString(), CString());
 }
 

@@ -65,10 +65,9 @@ uint16_t SetMasterArea(CMerGame& game, const CString& name) {
 
 uint16_t ScriptedSave(CScriptedObject& self, CMerGame& game) {
   if (SessionClient(CurrentGameServices())) return kDone;
-  // The game object keeps no save-slot remapping flag yet: the slot is the
-  // script's.
-  (void)game;
-  const int32_t slot = self.m_curAction.m_number1;
+  // The remapped slot is written back: the action keeps the slot it saved to.
+  int32_t& slot = self.m_curAction.m_number1;
+  if (game.m_bRemapSaveSlots != 0 && slot >= 0 && slot <= 2) slot += 3;
   self.PostObjectMessage(std::make_unique<CNetMessageSaveGame>(uint8_t(slot & 0xFF), self.m_id, self.m_id));
   return kDone;
 }

@@ -102,7 +102,7 @@ void CNetMessageAddTrigger::Marshal(std::vector<uint8_t>& payload) const {
   w.U32(0);  // flags
   w.U32(0);  // second number
   w.U32(0);  // third number
-  w.StringText(CString());
+  w.StringText(m_string1);
   w.StringText(CString());
   payload = w.Take();
 }
@@ -121,6 +121,7 @@ bool CNetMessageAddTrigger::Unmarshal(std::span<const uint8_t> packet) {
   m_trigger = int16_t(trigger);
   m_number = int32_t(number);
   m_object = object.m_Instance;
+  m_string1 = first;
   return true;
 }
 

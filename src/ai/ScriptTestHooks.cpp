@@ -182,8 +182,8 @@ int ScriptState(lua_State* L) {
   return 1;
 }
 
-// The world update does not run the game's own script yet: automation
-// steps it here.
+// The world update steps the game's own script once a frame while the world
+// runs; automation steps it here as often as a test needs, world or not.
 int StepGameRunner(lua_State* L) {
   const lua_Integer steps = luaL_optinteger(L, 1, 1);
   const CMerGame* game = vortan::GetGame();

@@ -291,6 +291,7 @@ void vortan::InstallScriptMessageRuns() {
     auto* target = dynamic_cast<CScriptedObject*>(vortan::ResolveObject(m.m_target));
     if (target == nullptr) return;
     CScriptTrigger trigger(uint16_t(m.m_trigger), m.m_number);
+    trigger.m_string1 = m.m_string1;
     if (m.m_object != -1) {
       if (CAreaObject* named = vortan::ResolveObject(m.m_object)) trigger.m_object = named->GetObjectSpec();
       trigger.m_object.m_Instance = m.m_object;

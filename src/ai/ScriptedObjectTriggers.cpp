@@ -114,28 +114,17 @@ int32_t CompareTwo(CGameVariableTable* table, const CScriptTrigger& t, int offse
   return vortan::CompareTriggerValue(offset, a, b) ? 1 : 0;
 }
 
-// --- The clock. The hour is rounded to the nearest: it turns 2250 ticks,
-// half an hour, before each full hour.
+// --- The clock: the world timer's rounded hour and parts of the day.
 
 uint32_t GameTime() { return vortan::GetWorldTimer().m_gameTime; }
-uint32_t TimeOfDay() { return GameTime() % CTimerWorld::kTicksPerDay; }
-
-int32_t CurrentHour() {
-  return int32_t((uint64_t(GameTime()) + CTimerWorld::kTicksPerHour / 2) % CTimerWorld::kTicksPerDay /
-                 CTimerWorld::kTicksPerHour);
-}
-
-bool IsDawn() { return TimeOfDay() >= CTimerWorld::kTimeDawn && TimeOfDay() < CTimerWorld::kTimeDay; }
-bool IsDay() { return TimeOfDay() >= CTimerWorld::kTimeDay && TimeOfDay() < CTimerWorld::kTimeDusk; }
-bool IsDusk() { return TimeOfDay() >= CTimerWorld::kTimeDusk && TimeOfDay() < CTimerWorld::kTimeNight; }
-bool IsNight() { return TimeOfDay() >= CTimerWorld::kTimeNight || TimeOfDay() < CTimerWorld::kTimeDawn; }
+int32_t CurrentHour() { return vortan::GetWorldTimer().GetCurrentHour(); }
 
 bool IsPartOfDay(int32_t part) {
   switch (part) {
-    case 0: return IsDay();
-    case 1: return IsDusk();
-    case 2: return IsNight();
-    case 3: return IsDawn();
+    case 0: return vortan::GetWorldTimer().IsDay();
+    case 1: return vortan::GetWorldTimer().IsDusk();
+    case 2: return vortan::GetWorldTimer().IsNight();
+    case 3: return vortan::GetWorldTimer().IsDawn();
     default: return false;
   }
 }

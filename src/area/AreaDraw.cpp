@@ -166,6 +166,7 @@ void CGameArea::Render(CVideo* target) {
     view.DrawTargetMarkers(target);
     view.DrawExploredMask(target);
     view.DrawWeather(target);
+    view.DrawPointEffect(target);
     if (screens.IsAreaMapActive()) view.DrawScreenOutline(view.GetViewportRect(), kSelectionColour);
     if (GetOptionInt("Game Options", "Render Search Map", 0) != 0 && screens.IsShiftHeld())
       screens.DrawSearchMap(this, target, false);

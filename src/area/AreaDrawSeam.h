@@ -38,6 +38,8 @@ class IAreaDrawViewport {
   virtual void DrawTargetMarkers(CVideo* target) = 0;
   virtual void DrawExploredMask(CVideo* target) = 0;
   virtual void DrawWeather(CVideo* target) = 0;
+  // The viewport's point effect while it lasts (none without a viewport).
+  virtual void DrawPointEffect(CVideo* target) { (void)target; }
   // World rectangle and centre; the viewport maps and clamps them.
   virtual void DrawRect(const CRect& world, uint32_t colour) = 0;
   virtual void DrawEllipse(const CPoint& world, const CPoint& radii, uint32_t colour) = 0;

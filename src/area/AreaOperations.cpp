@@ -222,7 +222,7 @@ void CGameArea::MoveFollowersAcrossAreas(const CIdsList* chase) {
       c->TravelToArea(a.m_string1, a.m_point.x, a.m_point.y, a.m_number1, a.m_string2, a.m_number2);
     } else if (a.m_id == 108 && !a.m_string1.IsEmpty()) {
       if (queue != nullptr) queue->Add(std::make_unique<CNetMessageClearPendingTravel>(id));
-      c->m_bPendingTravel = 0;
+      c->m_bLeavingArea = 0;
       c->MoveToArea(a.m_string1, {a.m_number1, a.m_number2}, a.m_number3, 0, 0, c->m_pos);
     } else if (leader != nullptr &&
                game->m_followingCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr) {

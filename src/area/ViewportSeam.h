@@ -86,8 +86,8 @@ class IAreaViewport : public CDebugOutlineAdders<IAreaViewport> {
     (void)wed, (void)areaFlags, (void)lighting;
     return false;
   }
-  // A point effect at an area position (the kill action's flash). What it
-  // shows is the viewport's; the stand-in shows nothing.
+  // A point effect at an area position (the kill action's flash): the
+  // area's own viewport shows it; the stand-in shows nothing.
   virtual void StartPointEffect(const CPoint& point) { (void)point; }
 };
 

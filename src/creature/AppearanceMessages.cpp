@@ -302,7 +302,7 @@ bool CNetMessageSpriteMark::Unmarshal(std::span<const uint8_t> packet) {
 }
 
 void CNetMessageSpriteMark::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->m_bPendingTravel = 1;
+  if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->m_bLeavingArea = 1;
 }
 
 // ---- 108 active

@@ -34,8 +34,9 @@ class CNetMessageSetObjectShown : public CGameMessage<37, 4, CCreatureMessage> {
   uint32_t m_nValue = 0;
 };
 
-// Sets the creature's mark byte (the pending-travel mark); its owner
-// clears it in its update and announces that with subtype 82.
+// Sets the creature's leaving mark (`m_bLeavingArea`): the creature walks
+// out of the area; its owner clears it when the creature goes on to another
+// area and announces that with subtype 82.
 class CNetMessageSpriteMark : public CGameMessage<69, 5, CCreatureMessage> {
  public:
   CNetMessageSpriteMark() = default;

@@ -277,7 +277,7 @@ void CNetMessageSetDialogResRef::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) c->SetDialogResRef(m_dialog);
 }
 
-// ---- 82 alert byte (the pending-travel mark)
+// ---- 82 alert byte (the leaving mark)
 
 void CNetMessageClearSpriteAlert::Marshal(std::vector<uint8_t>& payload) const {
   payload = pl::WriteRefOnly(m_targetId, true);
@@ -291,7 +291,7 @@ bool CNetMessageClearSpriteAlert::Unmarshal(std::span<const uint8_t> packet) {
 }
 
 void CNetMessageClearSpriteAlert::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) c->m_bPendingTravel = 0;
+  if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) c->m_bLeavingArea = 0;
 }
 
 // ---- 91 dialog mark: target, in-dialog flag, u16 dialog kind

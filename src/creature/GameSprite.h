@@ -178,7 +178,9 @@ class CGameSprite : public CScriptedObject {
   // Actions 194 and 219: a new creature from the file the first string
   // names takes this one's place, hit points, timed effects and script name.
   uint16_t ChangeForm();
-  uint8_t m_bLeavingArea = 0;  // set while the creature walks out of the area
+  // Set while the creature walks out of the area; the other machines learn
+  // it from the leaving (69) and not-leaving (82) messages.
+  uint8_t m_bLeavingArea = 0;
 
   // --- Party join and leave (actions/GameSpritePartyJoin.cpp).
   // Actions 19 (0) and 382 (1, the creature becomes game-held for good):
@@ -198,7 +200,6 @@ class CGameSprite : public CScriptedObject {
   // The creature's catching up on a jump of game time (GameSpriteTick.cpp):
   // true while it keeps its place on its area.
   bool AdvanceTime(uint32_t ticks) override;
-  uint8_t m_bPendingTravel = 0;  // the pending-travel mark
   // Set when the creature is accepted as a character or placed standing in
   // the start area of a game.
   uint8_t m_bRemovalGuard = 0;

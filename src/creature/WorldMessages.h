@@ -44,11 +44,17 @@ class IWorldMessages {
  public:
   virtual ~IWorldMessages() = default;
   virtual void DisplayText(const CString& name, const CString& text) { Keep(name, text); }
+  // `flag` is 1 for a chosen reply whose talker another machine controls
+  // (the message box takes it and draws the line alike).
   virtual void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
-                                  int32_t marker) {
-    (void)nameColour, (void)textColour, (void)marker;
+                                  int32_t marker, int32_t flag = 0) {
+    (void)nameColour, (void)textColour, (void)marker, (void)flag;
     Keep(name, text);
   }
+  // The world screen keeps whether the reply last shown was chosen on
+  // another machine (1) or here (0).
+  virtual void SetReplyShownFromElsewhere(int32_t flag) { m_nReplyShownFromElsewhere = flag; }
+  int32_t m_nReplyShownFromElsewhere = 0;
   // Null without a current session: a session a caller set, else the
   // dialog engine's conversation in progress.
   virtual const WorldDialogSession* CurrentDialog() const {

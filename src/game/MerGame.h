@@ -814,6 +814,10 @@ class CMerGame {
   // Set while a script rests the party (action 230), so the rest knows
   // that no player asked for it.
   uint8_t m_bScriptedRest = 0;
+  // A script's save into slot 0, 1 or 2 goes to slot 3, 4 or 5 instead.
+  uint8_t m_bRemapSaveSlots = 0;
+  // Reloading a launcher may pick ammunition of item flag 0x40.
+  uint8_t m_bRestrictedAmmoAllowed = 0;
   int32_t m_nInteractionMode = -1;         // 56
   CResRef m_worldMapArea;                  // 57
   int32_t m_nWorldMapLink = 0;             // 58

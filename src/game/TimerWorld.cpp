@@ -189,6 +189,21 @@ void CTimerWorld::StepDayPhase() {
   }
 }
 
+bool CTimerWorld::IsDawn() const {
+  const uint32_t t = m_gameTime % kTicksPerDay;
+  return t >= kTimeDawn && t < kTimeDay;
+}
+
+bool CTimerWorld::IsDay() const {
+  const uint32_t t = m_gameTime % kTicksPerDay;
+  return t >= kTimeDay && t < kTimeDusk;
+}
+
+bool CTimerWorld::IsDusk() const {
+  const uint32_t t = m_gameTime % kTicksPerDay;
+  return t >= kTimeDusk && t < kTimeNight;
+}
+
 bool CTimerWorld::IsNight() const {
   const uint32_t t = m_gameTime % kTicksPerDay;
   return t < kTimeDawn || t >= kTimeNight;

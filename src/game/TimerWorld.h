@@ -49,7 +49,14 @@ class CTimerWorld {
   // Forward to the next moment with that time of day (Lua method).
   void AdvanceCurrentTime(uint32_t timeOfDay);
   uint32_t GetCurrentTime() const { return m_gameTime; }  // Lua method
-  uint32_t GetCurrentHour() const { return (m_gameTime % kTicksPerDay) / kTicksPerHour; }  // Lua method
+  // The hour of the day rounded to the nearest: it turns half an hour
+  // before each full hour. The script triggers read this one.
+  uint8_t GetCurrentHour() const {
+    return uint8_t((uint64_t(m_gameTime) + kTicksPerHour / 2) % kTicksPerDay / kTicksPerHour);
+  }
+  // The hour of the day that has begun (the Lua method of that name): the
+  // interface's clock shows the hour only once it has started.
+  uint8_t GetStartedHour() const { return uint8_t(m_gameTime % kTicksPerDay / kTicksPerHour); }
   void StartTime();
   // Stops the clock and takes one tick off (never below 0).
   void StopTime();
@@ -57,7 +64,11 @@ class CTimerWorld {
   void UpdateDayPhase();
   // The per-tick ambience step.
   void StepDayPhase();
-  // True in the night phase (before dawn or from 99000 of the day).
+  // The four parts of the day on the time of day: dawn from 27000, day
+  // from 31500, dusk from 94500, night from 99000 to the next dawn.
+  bool IsDawn() const;
+  bool IsDay() const;
+  bool IsDusk() const;
   bool IsNight() const;
 
   // Sets the eleven game-time tokens of the application's talk table from

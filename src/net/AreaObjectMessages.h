@@ -95,9 +95,15 @@ class CNetMessageAddTrigger : public CGameMessage<52, 1> {
   CNetMessageAddTrigger(int32_t target, int32_t source, int16_t trigger, int32_t number, int32_t object)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_trigger(trigger), m_number(number), m_object(object) {}
+  CNetMessageAddTrigger(int32_t target, int32_t source, int16_t trigger, int32_t number, int32_t object,
+                        const CString& string1)
+      : CNetMessageAddTrigger(target, source, trigger, number, object) {
+    m_string1 = string1;
+  }
   // The target (required) and the trigger record: u16 id, u32 number, the
   // object's specifier record, u32 flags, u32 second and third numbers and
-  // two strings (sent as 0 and empty: the message keeps none of them).
+  // two strings (the flags, the two numbers and the second string are sent
+  // as 0 and empty: the message keeps none of them).
   void Marshal(std::vector<uint8_t>& payload) const override;
   bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
@@ -111,6 +117,7 @@ class CNetMessageAddTrigger : public CGameMessage<52, 1> {
   int16_t m_trigger = 0;
   int32_t m_number = 0;
   int32_t m_object = -1;
+  CString m_string1;  // the trigger's first string (an item's name, say)
 };
 
 // A script level of an object changed: the other machines load the same

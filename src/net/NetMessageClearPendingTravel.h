@@ -1,4 +1,4 @@
-// CNetMessageClearPendingTravel: clears one creature's pending-travel mark on every machine.
+// CNetMessageClearPendingTravel: clears one creature's leaving mark on every machine.
 #pragma once
 
 #include <cstdint>

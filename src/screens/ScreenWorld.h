@@ -225,6 +225,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void ReturnToDialogView();
   int32_t m_nChosenReply = -1;
   uint8_t m_bDialogStepped = 0;
+  // 1 when the reply last shown was chosen on the machine that controls
+  // the talker, not here (the dialog engine sets it with the line).
+  int32_t m_bReplyShownFromElsewhere = 0;
   CResRef m_dialogViewArea;
   int32_t m_nDialogViewX = 0, m_nDialogViewY = 0;
 
@@ -706,9 +709,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
     explicit MessagesSide(CScreenWorld& world) : m_world(world) {}
     void DisplayText(const CString& name, const CString& text) override { m_world.DisplayText(name, text); }
     void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
-                            int32_t marker) override {
-      m_world.DisplayTextColored(name, text, nameColour, textColour, marker);
+                            int32_t marker, int32_t flag) override {
+      m_world.DisplayTextColored(name, text, nameColour, textColour, marker, flag);
     }
+    void SetReplyShownFromElsewhere(int32_t flag) override { m_world.m_bReplyShownFromElsewhere = flag; }
     bool StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther, uint8_t alternate,
                      const CString& name, int32_t sessionArg, int32_t talkerValue) override;
     void AddDialogParticipant(int32_t id) override { m_world.AddDialogParticipant(id); }

@@ -13,6 +13,7 @@ namespace vortan {
 // TestHook_WorldKeyState(): "scroll S paused P input I cursor C tooltip T",
 // the shown area's keyboard scroll, the pause, the input mode, the game
 // cursor's number and 1 while the tooltip box is shown.
+// TestHook_WorldWeather(): kind and level of the world screen's weather.
 // TestHook_KillPortrait(i): the party member of portrait i gets a death
 // effect; false when no member stands there.
 void RegisterWorldScreenTestHooks(lua_State* L);

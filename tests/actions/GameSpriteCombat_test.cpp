@@ -7,6 +7,8 @@
 
 #include "actions/ActionMessages.h"
 #include "actions/AttackActions_local.h"
+#include "area/AreaExploreMessage.h"
+#include "area/weather/AreaWeather.h"
 #include "ai/SpellCasting.h"
 #include "creature/CombatFixture.h"
 #include "creature/CombatMessages.h"
@@ -176,6 +178,42 @@ TEST(CreatureAttack, UnreachableSpecifierRaisesItsTriggerOnce) {
   Start(*a, 3, 4243);
   a->AttackTarget(nullptr);
   EXPECT_EQ(w.Triggers(0x0026), 2);
+}
+
+// A launcher cannot swing: the attack fails and tells the attacker which
+// item, by a trigger that keeps the name across the wire and on arrival.
+TEST(CreatureAttack, AnUnusableWeaponNamesItselfInItsTrigger) {
+  FightWorld w;
+  Duelist* a = w.Make(100, 100);
+  Duelist* t = w.Make(120, 100);
+  CombatWorld::Give(*a, 35, "W_BOW", true);
+  CScriptAction attack(3, CScriptObjectSpec::ANYONE, 0, 0, 0);
+  attack.m_target = t->GetObjectSpec();
+  attack.m_target.m_Instance = t->m_id;
+  a->SetCurrentAction(attack);
+  EXPECT_EQ(a->DispatchAction(), kFailed);
+  ASSERT_EQ(w.Triggers(0x0009), 1);
+  const CNetMessageAddTrigger* sent = nullptr;
+  for (const auto* m : w.Sent<CNetMessageAddTrigger>())
+    if (m->m_trigger == 0x0009) sent = m;
+  EXPECT_STREQ(sent->m_string1.GetString(), "W_BOW");
+  // The attacker's network pair, as the machines of a session know it.
+  a->m_remotePlayerId = 1;
+  a->m_remoteObjectId = 501;
+  w.game.m_remoteObjectMap.Insert(1, 501, a->m_id);
+  std::vector<uint8_t> payload;
+  sent->Marshal(payload);
+  ASSERT_FALSE(payload.empty());
+  std::vector<uint8_t> packet = {0xFF, 'C', 52};
+  packet.insert(packet.end(), payload.begin(), payload.end());
+  CNetMessageAddTrigger arrived;
+  ASSERT_TRUE(arrived.Unmarshal(packet));
+  vortan::InstallScriptMessageRuns();
+  a->m_pendingTriggers.clear();
+  arrived.Run();
+  vortan::RemoveScriptMessageRuns();
+  ASSERT_EQ(a->m_pendingTriggers.size(), 1u);
+  EXPECT_STREQ(a->m_pendingTriggers[0]->m_string1.GetString(), "W_BOW");
 }
 
 TEST(CreatureAttack, ReachGrowsByOneCellWhileEngaged) {
@@ -973,6 +1011,9 @@ TEST(WildSurge, FurtherRollsAddUp) {
   }
 }
 
+// The fatigue byte of the creature file, cleared by a rest.
+constexpr size_t kFatigue = 0x06B;
+
 TEST(WildSurge, OutcomesOfSingleRolls) {
   OutcomeWorld w;
   Duelist* c = w.Make(100, 100);
@@ -1016,14 +1057,47 @@ TEST(WildSurge, OutcomesOfSingleRolls) {
   c->RollCastOutcome(spell, t, t->m_pos, 0);
   EXPECT_EQ(c->m_surgeRolls.size(), 3u);
   EXPECT_EQ(c->m_surgeVisuals.size(), 2u);  // the two plain rolls only
-  // Outdoors: the weather, one roll.
+  // Outdoors: the world screen's weather starts the kind drawn (rain or
+  // snow) and tells the other machines; one roll, nothing cast.
   w.b.area->m_areaFlags = 0x01;
+  CRecordingWeatherServices weatherServices;
+  weatherServices.multiplayer = true;  // the host of a session
+  CAreaWeather weather(&weatherServices);
+  w.world.m_pWeather = &weather;
   c->m_nSurgeWeather = 0;
   roll(51, t);
   EXPECT_EQ(c->m_surgeRolls.size(), 1u);
   EXPECT_GE(c->m_nSurgeWeather, 1);
   EXPECT_LE(c->m_nSurgeWeather, 2);
+  EXPECT_EQ(weather.m_kind, c->m_nSurgeWeather);
+  EXPECT_EQ(weatherServices.sent.size(), 1u);
   EXPECT_TRUE(ProjectileLaunches().empty());
+  // A session's client leaves the weather to the host.
+  weatherServices.client = true;
+  weatherServices.sent.clear();
+  weather.m_kind = CAreaWeather::kNone;
+  roll(51, t);
+  EXPECT_EQ(weather.m_kind, CAreaWeather::kNone);
+  EXPECT_TRUE(weatherServices.sent.empty());
+  w.world.m_pWeather = nullptr;
+  // 25: the area explored on every machine, by message; the table spell
+  // at the target.
+  roll(25, t);
+  const auto explore = w.Sent<CNetMessageExploreArea>();
+  ASSERT_EQ(explore.size(), 1u);
+  EXPECT_EQ(explore[0]->m_area, w.b.area->m_resRef);
+  // 49: the rest of action 96 (its rest effect, fatigue gone), nothing
+  // cast; 73 rests and casts the spell as it was.
+  for (int32_t r : {49, 73}) {
+    SCOPED_TRACE(r);
+    c->m_baseStats.SetU8(kFatigue, 9);
+    roll(r, t);
+    EXPECT_EQ(c->m_baseStats.U8(kFatigue), 0);
+    bool rested = false;
+    for (const auto& e : w.SentEffects()) rested |= e.opcode == 93;
+    EXPECT_TRUE(rested);
+    EXPECT_EQ(ProjectileLaunches().size(), r == 73 ? 1u : 0u);
+  }
 }
 
 TEST(WildSurge, RollNineTurnsEveryoneInSinglePlayerAndHitsTheCasterInASession) {

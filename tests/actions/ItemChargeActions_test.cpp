@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "creature/CombatFixture.h"
+#include "net/AreaObjectMessages.h"
 #include "rules/records/RecordsFixture.h"
 
 namespace vortan::testing {
@@ -32,11 +33,14 @@ struct ChargeWorld : CombatWorld {
     AttachBytes("U7DUD", 1005, dud);
     c = Fighter(100, 100);
   }
-  // The out-of-charges triggers the creature holds, by the name each carries.
+  // The out-of-charges triggers posted to the creature, by the name each
+  // carries.
   std::vector<std::string> Told() const {
     std::vector<std::string> out;
-    for (size_t i = 0; i < c->m_pendingTriggers.size(); ++i)
-      if (c->m_pendingTriggers[i]->m_id == kOutOfCharges) out.push_back(c->m_pendingTriggers[i]->m_string1.GetString());
+    for (const auto& m : queue.pending)
+      if (auto* t = dynamic_cast<const CNetMessageAddTrigger*>(m.get());
+          t != nullptr && t->m_trigger == kOutOfCharges && t->m_target == c->m_id)
+        out.push_back(t->m_string1.GetString());
     return out;
   }
   CItemInstance* Put(int slot, const char* name, uint16_t uses) {
@@ -101,6 +105,22 @@ TEST(ItemCharge, SpentArrowsOfTheSelectedSlotReloadTheBow) {
   // The bow's button now shoots the other arrows.
   EXPECT_EQ(w.c->m_quickWeapons[0].m_slot, 12);
   EXPECT_EQ(w.Told(), std::vector<std::string>{"W_ARRWD"});
+}
+
+// Arrows of item flag 0x40 reload the bow only while the game object lets
+// them.
+TEST(ItemCharge, FlaggedArrowsReloadOnlyWhenTheGameAllowsThem) {
+  for (uint8_t allowed : {0, 1}) {
+    ChargeWorld w;
+    w.game.m_bRestrictedAmmoAllowed = allowed;
+    CombatWorld::Give(*w.c, 35, "W_BOW");
+    w.Put(11, "W_ARRWD", 0);
+    CombatWorld::Give(*w.c, 12, "W_ARRFL");
+    w.c->m_selectedWeapon = 11;
+    w.c->m_selectedWeaponAbility = 0;
+    EXPECT_TRUE(w.c->UseItemCharge(11, 0));
+    EXPECT_EQ(w.c->m_quickWeapons[0].m_slot == 12, allowed == 1) << int(allowed);
+  }
 }
 
 }  // namespace

@@ -160,6 +160,24 @@ TEST(ScriptedSave, PostsTheSlot) {
   EXPECT_EQ(w.Last<CNetMessageSaveGame>()->m_slot, 2);
 }
 
+// With the game's remapping on, slots 0..2 save into 3..5 and the action
+// keeps the slot it saved to; other slots stay.
+TEST(ScriptedSave, TheGamesRemappingMovesTheFirstThreeSlots) {
+  InlineWorld w;
+  w.game.m_bRemapSaveSlots = 1;
+  struct Case {
+    int32_t n1, slot;
+  } cases[] = {{-1, 255}, {0, 3}, {1, 4}, {2, 5}, {3, 3}, {0x102, 2}};
+  for (const Case& c : cases) {
+    w.queue.pending.clear();
+    EXPECT_EQ(w.Run(190, c.n1), kDone) << c.n1;
+    ASSERT_NE(w.Last<CNetMessageSaveGame>(), nullptr) << c.n1;
+    EXPECT_EQ(w.Last<CNetMessageSaveGame>()->m_slot, c.slot) << c.n1;
+    EXPECT_EQ(w.actor->m_curAction.m_number1 & 0xFF, c.slot) << c.n1;
+  }
+  w.game.m_bRemapSaveSlots = 0;
+}
+
 // 185: listed and loaded becomes the master area; listed but not loaded
 // and not listed both fail and change nothing.
 TEST(MasterArea, OnlyAListedLoadedArea) {

@@ -897,7 +897,7 @@ TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
   mover->action.m_number1 = 7;
   mover->action.m_number2 = 8;
   mover->action.m_number3 = 9;
-  mover->m_bPendingTravel = 1;
+  mover->m_bLeavingArea = 1;
   auto* emptyMove = mk(108);  // no area name: nothing
   auto* follower = mk(3);     // a chase action, but following the leader comes first
   t.game.m_followingCreatures.AddTail(reinterpret_cast<void*>(static_cast<intptr_t>(follower->m_id)));
@@ -916,7 +916,7 @@ TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
   t.b.area->MoveFollowersAcrossAreas(&chase);
   EXPECT_EQ(traveller->log, (std::vector<std::string>{"travel AR1 5,6 'EXIT'"}));
   EXPECT_EQ(mover->log, (std::vector<std::string>{"move AR2 7,8 9"}));
-  EXPECT_EQ(mover->m_bPendingTravel, 0);
+  EXPECT_EQ(mover->m_bLeavingArea, 0);
   ASSERT_EQ(queue.m_queued.size(), 1u);
   EXPECT_EQ(queue.m_queued[0]->GetSubtype(), CNetMessageClearPendingTravel::kSubtype);
   EXPECT_TRUE(emptyMove->log.empty());

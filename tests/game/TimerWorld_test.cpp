@@ -161,6 +161,23 @@ TEST_F(TimerTest, StopTimeTakesOneTickNeverBelowZeroAndHoldsTheHiddenInterface) 
   }
 }
 
+// The hour the scripts read is rounded: it turns half an hour early; the
+// started hour turns on the full hour.
+TEST(TimerHours, TheRoundedHourTurnsHalfAnHourBeforeTheStartedOne) {
+  CTimerWorld timer;
+  struct Case {
+    uint32_t t;
+    uint8_t rounded, started;
+  } cases[] = {{0, 0, 0},          {2249, 0, 0},      {2250, 1, 0},          {4499, 1, 0},
+               {4500, 1, 1},       {105749, 23, 23},  {105750, 0, 23},       {108000 + 6750, 2, 1},
+               {4294967295u, 5, 5}};
+  for (const Case& c : cases) {
+    timer.m_gameTime = c.t;
+    EXPECT_EQ(timer.GetCurrentHour(), c.rounded) << c.t;
+    EXPECT_EQ(timer.GetStartedHour(), c.started) << c.t;
+  }
+}
+
 TEST(TimerDayPhase, AmbienceFollowsTheTimeOfDay) {
   TestServices services;
   CMerGame game;
@@ -168,14 +185,15 @@ TEST(TimerDayPhase, AmbienceFollowsTheTimeOfDay) {
   game.m_gameAreas[3] = &area;
   game.SetVisibleAreaIndex(3);
   CTimerWorld& timer = game.m_worldTimer;
+  // The part of the day each time falls in: 'n'ight, da'w'n, 'd'ay, du's'k.
   struct Case {
     uint32_t t;
     const char* call;
-    bool night;
+    char part;
   } cases[] = {
-      {27000, "dawn 0", false},     {31499, "dawn 255", false}, {31500, "day", false},
-      {94500, "dusk 255", false},   {98999, "dusk 0", false},   {99000, "night", true},
-      {26999, "night", true},       {108000 + 50000, "day", false},
+      {27000, "dawn 0", 'w'},     {31499, "dawn 255", 'w'}, {31500, "day", 'd'},
+      {94499, "day", 'd'},   {94500, "dusk 255", 's'}, {98999, "dusk 0", 's'},
+      {99000, "night", 'n'},      {26999, "night", 'n'},    {108000 + 50000, "day", 'd'},
   };
   for (const Case& c : cases) {
     area.calls.clear();
@@ -184,7 +202,10 @@ TEST(TimerDayPhase, AmbienceFollowsTheTimeOfDay) {
     timer.UpdateDayPhase();
     ASSERT_EQ(area.calls.size(), 1u) << c.t;
     EXPECT_EQ(area.calls[0], c.call) << c.t;
-    EXPECT_EQ(timer.IsNight(), c.night) << c.t;
+    EXPECT_EQ(timer.IsNight(), c.part == 'n') << c.t;
+    EXPECT_EQ(timer.IsDawn(), c.part == 'w') << c.t;
+    EXPECT_EQ(timer.IsDay(), c.part == 'd') << c.t;
+    EXPECT_EQ(timer.IsDusk(), c.part == 's') << c.t;
   }
   // The tick step changes the ambience only at the phase starts and inside
   // dawn and dusk, and only when the level moves.

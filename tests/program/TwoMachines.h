@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
@@ -26,18 +27,20 @@ struct TwoMachines {
   TempDir sound[2];
   std::string wave[2];
 
-  // With `screens`, machine i shows its window on screens[i]. The host must
+  // With `screens`, machine i shows its window on screens[i]; `options`
+  // ("Section/Key/Value") go into both machines' options. The host must
   // have opened its session before the client starts.
   void Start(const std::function<std::string(const std::string& role)>& scene, bool withSound = false,
-             const XServer* screens = nullptr) {
+             const XServer* screens = nullptr, const std::vector<std::string>& options = {}) {
     ASSERT_TRUE(net.Open(240000));
     for (int i = 0; i < 2; ++i) {
       const std::string role = i == 0 ? "host" : "client";
       ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
-      ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
-                               home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
-                               "--cucumber", scene(role)}),
-                0);
+      std::vector<std::string> words = {"install", install[i].str(), "--no-engine", "--user-folder",
+                                        home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
+                                        "--cucumber", scene(role)};
+      for (const std::string& o : options) words.insert(words.end(), {"--option", o});
+      ASSERT_EQ(RunFixtureGen(words), 0);
       ProgramRunOptions o;
       o.installFolder = install[i].str();
       o.home = home[i].str();

@@ -479,6 +479,7 @@ void CMeridian::Update() {
     end = 0xFFFFFFFFu;
   }
   if (m_nAreaCountdown != 0) --m_nAreaCountdown;
+  if (m_nPointEffectSteps > 0) --m_nPointEffectSteps;
   if (m_bPositionChanged) {
     m_bPositionChanged = 0;
     if (m_pArea != nullptr) m_pArea->UpdateListenerPosition();  // sounds follow the view

@@ -210,6 +210,15 @@ class CMeridian : public CDebugOutlineAdders<CMeridian> {
   int32_t RenderDebugOutlines(CVideo* target);
   void ShowMessageScreen(const CResRef& picture, int32_t strref, int32_t durationMs);
   int32_t RenderMessageScreen(CVideo* target);
+  // --- The point effect (a script's kill flash): a white ring at a world
+  // point that widens over 30 frame steps; a new one takes the old one's
+  // place.
+  static constexpr int32_t kPointEffectSteps = 30;
+  void StartPointEffect(const CPoint& world);
+  // 1 while the ring shows (drawn this frame), else 0.
+  int32_t RenderPointEffect();
+  CPoint m_pointEffect{0, 0};
+  int32_t m_nPointEffectSteps = 0;
 
   // --- Members (descriptive names, in the viewport record's order).
   std::unique_ptr<CTileSet> m_tileSets[5];

@@ -50,6 +50,9 @@ void CMeridianAreaDraw::DrawWeather(CVideo* target) {
                            (&m_view == vortan::ShownAreaViewport() && vortan::TheShownAreaWeather().facts.weatherFlag);
   vortan::DrawAreaWeather(m_view, target, weatherArea);
 }
+void CMeridianAreaDraw::DrawPointEffect(CVideo*) {
+  if (Ready()) m_view.RenderPointEffect();
+}
 void CMeridianAreaDraw::DrawRect(const CRect& world, uint32_t colour) { m_view.DrawRect(world, colour); }
 void CMeridianAreaDraw::DrawEllipse(const CPoint& world, const CPoint& radii, uint32_t colour) {
   m_view.DrawEllipse(world, radii, colour);

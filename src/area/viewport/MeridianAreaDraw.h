@@ -30,6 +30,7 @@ class CMeridianAreaDraw : public IAreaDrawViewport {
   void DrawTargetMarkers(CVideo* target) override;
   void DrawExploredMask(CVideo* target) override;
   void DrawWeather(CVideo* target) override;
+  void DrawPointEffect(CVideo* target) override;
   void DrawRect(const CRect& world, uint32_t colour) override;
   void DrawEllipse(const CPoint& world, const CPoint& radii, uint32_t colour) override;
   void DrawScreenOutline(const CRect& screen, uint32_t colour) override;

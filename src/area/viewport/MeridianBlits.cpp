@@ -171,6 +171,21 @@ bool CMeridian::DrawEllipseAt(const CPoint& p, const CPoint& radii, uint32_t col
   return true;
 }
 
+void CMeridian::StartPointEffect(const CPoint& world) {
+  m_pointEffect = world;
+  m_nPointEffectSteps = kPointEffectSteps;
+}
+
+int32_t CMeridian::RenderPointEffect() {
+  if (m_nPointEffectSteps <= 0) return 0;
+  // Two rings, the outer one twice as wide, both widening step by step;
+  // the ground is seen in perspective, so they are a quarter flatter.
+  const int32_t r = 8 + 2 * (kPointEffectSteps - m_nPointEffectSteps);
+  DrawEllipseAt(m_pointEffect, CPoint(r, r * 3 / 4), 0xFFFFFF);
+  DrawEllipseAt(m_pointEffect, CPoint(r / 2, r * 3 / 8), 0xFFFFFF);
+  return 1;
+}
+
 void CMeridian::DrawRectAt(const CRect& rect, uint32_t colour) {
   CRect m = MapWorldRect(rect);
   const CRect& r = m_viewportRect;

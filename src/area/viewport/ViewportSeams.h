@@ -57,6 +57,7 @@ class CAreaMeridian : public IAreaViewport {
   void StoreDefaultZoom() override;
   void ResetZoom() override;
   void AddDebugOutline(const CDebugOutline& outline) override { m_meridian.AddDebugOutline(outline); }
+  void StartPointEffect(const CPoint& point) override { m_meridian.StartPointEffect(point); }
   // Loads the layout, takes the game's tile cache and sets the viewport
   // over the virtual screen (the window's height scales the scroll speed).
   bool LayOutTiles(CWedResource* wed, uint16_t areaFlags, uint8_t lighting) override;

@@ -50,6 +50,9 @@ TEST(LeaveArea, TheTimeLimitEndsTheWalkWhileTheCreatureIsStillSeen) {
     EXPECT_EQ(c->m_bRemovalRequested, 1);
     EXPECT_EQ(c->m_bLeavingArea, 1);
     EXPECT_EQ(c->m_pArea, w.from.area.get());
+    // Told once to the other machines, never taken back.
+    EXPECT_EQ(w.queue.Count('C', 69), 1);
+    EXPECT_EQ(w.queue.Count('C', 82), 0);
   }
 }
 
@@ -80,6 +83,9 @@ TEST(LeaveArea, WithADestinationTheCreatureMovesThereInsteadOfBeingRemoved) {
   EXPECT_EQ(w.Run(*c, a), kDone);
   EXPECT_EQ(c->m_bRemovalRequested, 0);
   EXPECT_EQ(c->m_bLeavingArea, 0);
+  // The other machines hear it leave and then arrive elsewhere.
+  EXPECT_EQ(w.queue.Count('C', 69), 1);
+  EXPECT_EQ(w.queue.Count('C', 82), 1);
   ASSERT_EQ(c->m_pArea, w.to.area.get());
   EXPECT_EQ(Cell(c->m_pos), CPoint(600 / 16, 360 / 12));
   EXPECT_EQ(c->m_nDirection, 5);

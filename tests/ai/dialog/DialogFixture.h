@@ -123,11 +123,13 @@ class DialogTest : public ::testing::Test {
   GameServices services;
   struct ReplyRecordingScreen : vortan::IWorldMessages {
     void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
-                            int32_t marker) override {
-      vortan::IWorldMessages::DisplayTextColored(name, text, nameColour, textColour, marker);
+                            int32_t marker, int32_t flag) override {
+      vortan::IWorldMessages::DisplayTextColored(name, text, nameColour, textColour, marker, flag);
       if (marker != -1) replies.push_back(std::string(name.GetString()) + ":" + std::to_string(marker));
+      if (marker == -1 && textColour == 0xD7C8A0) chosenFlags.push_back(flag);
     }
     std::vector<std::string> replies;
+    std::vector<int32_t> chosenFlags;  // the flag of each chosen reply's line
   } screen;
   // The world screen's own session, as the program's dialogs run on it (a
   // hand-over that names no dialog of its owner goes on there too).

@@ -128,6 +128,24 @@ TEST_F(DialogTest, LeavingEndsWithoutActions) {
   EXPECT_EQ(screen.m_lines.size(), lines) << "no reply line for -2";
 }
 
+// The chosen reply's line, where the reply-chosen message runs, tells the
+// message box and the world screen whether another machine chose it.
+TEST_F(DialogTest, TheChosenReplyLineSaysWhetherItWasChosenElsewhere) {
+  for (int32_t here : {1, 0}) {
+    SCOPED_TRACE(here);
+    Open("FLOWCNT");  // reply 0 has text and goes on to state 1
+    screen.chosenFlags.clear();
+    screen.m_nReplyShownFromElsewhere = 7;
+    ASSERT_TRUE(session.ChooseReply(0));
+    session.ExecuteDialogResponse();
+    session.m_bTalkerControlledHere = here;
+    w->queue.Flush();
+    EXPECT_EQ(screen.chosenFlags, std::vector<int32_t>{here ? 0 : 1});
+    EXPECT_EQ(screen.m_nReplyShownFromElsewhere, here ? 0 : 1);
+    session.m_bTalkerControlledHere = 1;
+  }
+}
+
 // Reply indices from the screen, a peer or the scripted table are taken
 // only within the state's transitions (besides -1 and -2).
 TEST_F(DialogTest, RepliesOutsideTheStateAreIgnored) {

@@ -247,5 +247,42 @@ TEST_F(ProgramAreaOnScreen, TheAreasDrawPassShowsTheGamesRainOverAWeatherArea) {
   w.display.SetWeather(0xFFFFFF, CAreaWeather::kNone, 0, 0);
 }
 
+// A script's point effect reaches the area's own viewport through the
+// area's seam: a white ring at the point that widens each frame step and
+// is gone after thirty.
+TEST_F(ProgramAreaOnScreen, APointEffectShowsAWideningRingForThirtySteps) {
+  ASSERT_EQ(view->LoadTileSet(wed, 0, CMeridian::kDay), 1);
+  ASSERT_EQ(view->InitViewport(CRect(0, 0, 200, 150)), 1);
+  // The ring is white blended over the grey ground: every channel bright.
+  auto whites = [&](const std::vector<uint32_t>& s, int x0, int x1, int y) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x) {
+      const uint32_t p = s[size_t(y) * kW + size_t(x)];
+      n += ((p >> 16) & 0xFF) >= 0x90 && ((p >> 8) & 0xFF) >= 0x90 && (p & 0xFF) >= 0x90;
+    }
+    return n;
+  };
+  auto all = [&](const std::vector<uint32_t>& s) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y) n += whites(s, 0, kW - 1, y);
+    return n;
+  };
+  const std::vector<uint32_t> before = Shown();
+  ASSERT_EQ(before.size(), size_t(kW) * kH);
+  EXPECT_EQ(all(before), 0);
+  b->area->m_pViewport->StartPointEffect(CPoint(100, 75));
+  const std::vector<uint32_t> first = Shown();
+  EXPECT_GT(whites(first, 106, 110, 75), 0) << "the outer ring, 8 pixels out";
+  EXPECT_GT(whites(first, 102, 106, 75), 0) << "the inner ring, 4 pixels out";
+  EXPECT_EQ(whites(first, 100, 100, 75), 0) << "nothing at the point itself";
+  EXPECT_EQ(whites(first, 115, 199, 75), 0);
+  for (int step = 1; step < CMeridian::kPointEffectSteps; ++step) b->area->m_pViewport->ScrollStep();
+  const std::vector<uint32_t> last = Shown();
+  EXPECT_GT(whites(last, 164, 168, 75), 0) << "the last step's ring, 66 pixels out";
+  EXPECT_EQ(whites(last, 102, 110, 75), 0);
+  b->area->m_pViewport->ScrollStep();
+  EXPECT_EQ(all(Shown()), 0) << "gone after thirty steps";
+}
+
 }  // namespace
 }  // namespace vortan::testing

@@ -229,7 +229,7 @@ TEST_F(CreatureStateTest, SendersBuildTheGeneratorsBytesOrGiveUp) {
 
 // What the received messages set on the creature.
 TEST_F(CreatureStateTest, ReceivedMessagesSetTheCreaturesState) {
-  creature->m_bPendingTravel = 1;
+  creature->m_bLeavingArea = 1;
   creature->m_nDialogRequestCount = 5;
   for (const char* name : {"countdown", "interaction", "savedvalue", "statebyte", "storemark", "clearalert",
                            "dialogres", "records", "identity", "resnamea", "resnameb", "announced", "savedarea"}) {
@@ -243,7 +243,7 @@ TEST_F(CreatureStateTest, ReceivedMessagesSetTheCreaturesState) {
   EXPECT_EQ(creature->m_nSavedActionValue, 0xFFFFFFFEu);
   EXPECT_EQ(creature->m_nScriptStateByte, 0x0B);
   EXPECT_EQ(creature->m_nStoreMark, 1);
-  EXPECT_EQ(creature->m_bPendingTravel, 0);
+  EXPECT_EQ(creature->m_bLeavingArea, 0);
   EXPECT_STREQ(creature->m_dialogResRef, "DLGGUARD");
   ASSERT_EQ(creature->m_derivedStats.m_weaponImmunities.size(), 2u);
   EXPECT_EQ(creature->m_derivedStats.m_weaponImmunities[1].kind, 0xBEEF);
@@ -464,11 +464,11 @@ TEST_F(CreatureStateTest, ShownCountsTheLowBitsOnlyForStaticAnimations) {
 
 // The one-value presence messages.
 TEST_F(CreatureStateTest, PresenceMessagesSetTheirFlag) {
-  creature->m_bPendingTravel = 0;
+  creature->m_bLeavingArea = 0;
   creature->m_bSelectable = 1;
   const uint16_t base = creature->m_baseStats.U16(CCreatureFileHeader::kAnimationID);
   for (const char* name : {"mark", "selectable", "updatemask", "turn", "animation"}) Received(name)->Run();
-  EXPECT_EQ(creature->m_bPendingTravel, 1);
+  EXPECT_EQ(creature->m_bLeavingArea, 1);
   EXPECT_EQ(creature->m_bSelectable, 0);
   EXPECT_EQ(creature->m_nUpdateMask, 3);
   // The animation is made for the ID; the creature's own stays its base.

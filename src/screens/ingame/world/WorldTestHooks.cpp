@@ -1,4 +1,4 @@
-// Automation-only calls of the world screen: what its update did to the loaded areas, where a named creature stands on the screen, and a party member's death.
+// Automation-only calls of the world screen: what its update did to the loaded areas, where a named creature stands on the screen, its weather, and a party member's death.
 #include "screens/WorldTestHooks.h"
 
 #include <lua.hpp>
@@ -39,6 +39,15 @@ int LogWorldAreas(lua_State*) {
   }
   vortan::LogInfo("World areas: %s", text.c_str());
   return 0;
+}
+
+// The world screen's weather: its kind (0 none, 1 rain, 2 snow, 3 fog) and
+// its level.
+int WorldWeather(lua_State* L) {
+  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  lua_pushinteger(L, world != nullptr ? world->m_weather.m_kind : 0);
+  lua_pushinteger(L, world != nullptr ? world->m_weather.m_level : 0);
+  return 2;
 }
 
 // The virtual-screen point of a creature's foot point on the shown area:
@@ -111,6 +120,7 @@ void RegisterWorldScreenTestHooks(lua_State* L) {
   lua_register(L, "TestHook_LogWorldAreas", LogWorldAreas);
   lua_register(L, "TestHook_ScreenPointOf", ScreenPointOf);
   lua_register(L, "TestHook_WorldKeyState", WorldKeyState);
+  lua_register(L, "TestHook_WorldWeather", WorldWeather);
   lua_register(L, "TestHook_KillPortrait", KillPortrait);
 }
 

@@ -193,7 +193,7 @@ struct LeavingCreature : Areas {
     game->m_gameAreas[1]->m_resRef = CResRef("AR0200");
     game->m_gameAreas[1]->m_header[CGameArea::kHeaderAreaFlags] = 0x01;
     walker->m_remotePlayerId = 1;
-    walker->m_bPendingTravel = 1;
+    walker->m_bLeavingArea = 1;
     walker->m_curAction.m_id = 108;
     walker->m_curAction.m_string1 = "AR9000";
   }
@@ -211,10 +211,10 @@ TEST(WorldUpdate, AnIdleAreasTravellersLeaveWhenItGoes) {
   LeavingCreature f;
   f.Ticks(15);
   EXPECT_EQ(f.Cleared(), 0u);
-  EXPECT_EQ(f.walker->m_bPendingTravel, 1);
+  EXPECT_EQ(f.walker->m_bLeavingArea, 1);
   f.Ticks(1);
   EXPECT_EQ(f.Cleared(), 1u);
-  EXPECT_EQ(f.walker->m_bPendingTravel, 0);
+  EXPECT_EQ(f.walker->m_bLeavingArea, 0);
   EXPECT_FALSE(f.Loaded(1));
 }
 
@@ -228,9 +228,9 @@ TEST(WorldUpdate, InASessionTheIdleAreaSendsItsTravellersEveryTick) {
   // The next traveller goes on the next tick.
   f.stayer->m_curAction.m_id = 108;
   f.stayer->m_curAction.m_string1 = "AR9000";
-  f.stayer->m_bPendingTravel = 1;
+  f.stayer->m_bLeavingArea = 1;
   f.Ticks(1);
-  EXPECT_EQ(f.stayer->m_bPendingTravel, 0);
+  EXPECT_EQ(f.stayer->m_bLeavingArea, 0);
   EXPECT_EQ(f.Cleared(), 2u);
 }
 
