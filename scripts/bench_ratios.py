@@ -90,6 +90,9 @@ LINES = [
     ("lobby start to the world, 2 players", "BM_LobbyStartToWorld/2/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
     ("lobby start to the world, 4 players", "BM_LobbyStartToWorld/4/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
     ("lobby start to the world, 6 players", "BM_LobbyStartToWorld/6/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
+    # A movie played into RGBA texture buffers against the bare VP8 decode
+    # of the same packets: reported, with no goal of its own.
+    ("movie into RGBA buffers, 60 frames of 320 x 240", "BM_MovieDecodeToRgba", "BM_BareVpxDecode", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
