@@ -5,6 +5,7 @@ Reads the JSON files Google Benchmark wrote (--benchmark_out) and pairs each
 measured benchmark with the baseline it is judged against.
 """
 import json
+import re
 import sys
 
 # (work, benchmark, baseline, goal, per item): with per item, both are
@@ -25,7 +26,21 @@ LINES = [
     ("DrawVertex", "BM_DrawVertex", "BM_DrawVertexBaselineMemcpy", 3.0, False),
     ("start-up to first frame", "BM_StartupToFirstFrame/iterations:10/manual_time", "BM_StartupBareSdl/iterations:10/manual_time", 1.5, False),
     ("start-up resident memory", "BM_StartupToFirstFrame/iterations:10/manual_time", "BM_StartupBareSdl/iterations:10/manual_time", 1.3, "max_rss_kb"),
-    ("world frame: 100 walkers, 20 effects, rain", "BM_WorldFrame", "BM_BareTilesAndCells", 3.0, False),
+    ("world frame: 100 walkers, 20 effects, rain", "BM_WorldFrame", "BM_BareTilesAndCells", 2.5, False),
+    # A crowd crossing itself on open ground: the frame grows with the
+    # creatures and no faster (1,000 against 100 at most 12x), and the
+    # frame of 1,000 stays under 33 ms.
+    ("crowd frame, 25 vs 100 creatures", "BM_CrowdFrame/25", "BM_CrowdFrame/100", None, False),
+    ("crowd frame, 400 vs 100 creatures", "BM_CrowdFrame/400", "BM_CrowdFrame/100", None, False),
+    ("crowd frame, 1,000 vs 100 creatures", "BM_CrowdFrame/1000", "BM_CrowdFrame/100", 12.0, False),
+    ("crowd frame, 1,000 creatures, vs 33 ms", "BM_CrowdFrame/1000", 33e6, 1.0, False),
+    # A statistics rebuild per effect with many effects against few.
+    ("statistics rebuild, 800 vs 50 modifiers (per effect)", "BM_RebuildModifiers/800", "BM_RebuildModifiers/50", None, True),
+    ("statistics rebuild, 3,200 vs 50 modifiers (per effect)", "BM_RebuildModifiers/3200", "BM_RebuildModifiers/50", 2.0, True),
+    ("statistics rebuild, 3,200 vs 50 no-ops (per effect)", "BM_RebuildNoOps/3200", "BM_RebuildNoOps/50", 2.0, True),
+    ("polygon fill", "BM_PolygonFill/0", "BM_PolygonFillBaselineMemset", 1.5, False),
+    ("door records, 10,000 read and written", "BM_DoorRecordsReadAndWritten", "BM_DoorRecordsMemcpy", 20.0, False),
+    ("fog step, five frames", "BM_FogFullStep", "BM_BareRelaxation", 9.0, False),
     ("INI read, 10^4 sections", "BM_IniRead/10000", "BM_IniStdMapsBaseline/10000", 3.0, False),
     ("INI read, 10^5 sections, 10^6 keys", "BM_IniRead/100000", "BM_IniStdMapsBaseline/100000", 3.0, False),
     ("world-map route, 10^4 areas", "BM_FindPathGrowth/10000", "BM_PriorityQueueGrowth/10000", 3.0, False),
@@ -75,9 +90,13 @@ LINES = [
     ("lobby start to the world, 2 players", "BM_LobbyStartToWorld/2/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
     ("lobby start to the world, 4 players", "BM_LobbyStartToWorld/4/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
     ("lobby start to the world, 6 players", "BM_LobbyStartToWorld/6/iterations:5", "BM_SaveAndLoadAlone/iterations:5", None, False),
+    # A movie played into RGBA texture buffers against the bare VP8 decode
+    # of the same packets: reported, with no goal of its own.
+    ("movie into RGBA buffers, 60 frames of 320 x 240", "BM_MovieDecodeToRgba", "BM_BareVpxDecode", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+MIN_TIME = re.compile(r"/min_time:[0-9.]+s?")
 
 
 def load(paths):
@@ -92,7 +111,9 @@ def load(paths):
         for b in doc.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
-            name = b.get("run_name", b["name"])
+            # A run's name carries its minimum time when the benchmark sets
+            # one; the table names a run without it.
+            name = MIN_TIME.sub("", b.get("run_name", b["name"]))
             ns = b["real_time"] * SCALE.get(b.get("time_unit", "ns"), 1.0)
             per_item = 1e9 / b["items_per_second"] if b.get("items_per_second") else None
             counters = {k: v for k, v in b.items() if isinstance(v, (int, float))}
@@ -105,10 +126,14 @@ def main():
     rows = [("work", "ours", "baseline", "ratio", "goal", "")]
     for work, ours, base, goal, per_item in LINES:
         goal_text = f"<= {goal:g}x" if goal is not None else "-"
-        if ours not in runs or base not in runs:
+        # A number in the baseline's place is a fixed bound in nanoseconds.
+        fixed = isinstance(base, (int, float))
+        if ours not in runs or (not fixed and base not in runs):
             rows.append((work, "-", "-", "-", goal_text, "not measured"))
             continue
-        if isinstance(per_item, str):
+        if fixed:
+            a, b = runs[ours][0], base
+        elif isinstance(per_item, str):
             a = runs[ours][2].get(per_item)
             b = runs[base][2].get(per_item)
         else:

@@ -94,15 +94,21 @@ void BM_DropInventory38(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(vortan::DropInventory(w.c, false, false));
     state.PauseTiming();
-    if (CGameContainer* pile = NewestPile(w.area)) {
-      piled = double(pile->m_items.size());
-      pile->RemoveFromArea();
-    }
+    CGameContainer* pile = NewestPile(w.area);
+    piled = pile != nullptr ? double(pile->m_items.size()) : 0;
+    if (pile != nullptr) pile->RemoveFromArea();
     state.ResumeTiming();
+    if (piled != kItems) {
+      state.SkipWithError("the drop did not pile every item");
+      break;
+    }
   }
   state.counters["piled"] = piled;
 }
-BENCHMARK(BM_DropInventory38);
+// Each iteration makes a pile and takes it away: a fixed count keeps a run
+// within the registry's serial tags (about 30,000 between two resets).
+constexpr int kIterations = 20000;
+BENCHMARK(BM_DropInventory38)->Iterations(kIterations);
 
 // The baseline: a pile made at the same spot and the same 38 items handed
 // to it one by one.
@@ -115,6 +121,11 @@ void BM_AddItem38(benchmark::State& state) {
     for (auto& item : items) item = new CItemInstance(CResRef("BDGEM"), 0, 0, 0, 0, 0);
     state.ResumeTiming();
     CGameContainer* pile = vortan::CreateGroundPile(&w.area, CRect(392, 294, 409, 307));
+    if (pile == nullptr) {
+      for (CItemInstance* item : items) delete item;
+      state.SkipWithError("the registry refused the pile");
+      break;
+    }
     for (CItemInstance* item : items) pile->AddItem(item, 1, 32767, 1);
     state.PauseTiming();
     piled = double(pile->m_items.size());
@@ -122,7 +133,8 @@ void BM_AddItem38(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["piled"] = piled;
+  if (piled != kItems) state.SkipWithError("the pile did not take every item");
 }
-BENCHMARK(BM_AddItem38);
+BENCHMARK(BM_AddItem38)->Iterations(kIterations);
 
 }  // namespace

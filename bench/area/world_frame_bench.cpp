@@ -1,4 +1,4 @@
-// One world frame of the demo's start area (100 creatures walking by path search, selected, 20 visual effects, rain): the area's update and draw, against the bare draw of the same tiles and cells.
+// One world frame of the demo's start area (100 creatures walking by path search, selected, 20 visual effects, rain): the area's update and draw, against the bare draw of the same tiles and cells; and the frame with crowds of 25 to 1,000.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCreatures = 100;
+constexpr int kWalkers = 100;
 constexpr int kEffects = 20;
 constexpr int32_t kViewW = 1024, kViewH = 768;
 constexpr uint16_t kWalkingMonster = 0x7F61;
@@ -55,6 +55,7 @@ struct WorldFrame {
   CGameArea* area = nullptr;
   CMeridian* view = nullptr;
   std::vector<CGameSprite*> creatures;
+  std::vector<int32_t> ids;
   std::vector<CPoint> ends[2];  // the two ends of each creature's walk
   std::vector<int32_t> effects;
   std::unique_ptr<CDirectEffectViewport> fx;
@@ -103,9 +104,48 @@ struct WorldFrame {
       area->m_visionMap.SetCell(i, CAreaVisionMap::kExplored | 1);
     game->m_worldTimer.StartTime();
 
-    // The creatures: the demo's creature file, as the walking monster,
-    // seen and selected, spread over the area, each walking between two
-    // points of its own.
+    // The effects: the demo's looping glow, drawn into the frame as the
+    // world screen's visible area draws them.
+    const int32_t w = area->m_nAreaWidth, h = area->m_nAreaHeight;
+    fx = std::make_unique<CDirectEffectViewport>(CRect(0, 0, kViewW, kViewH), CPoint{0, 0});
+    SetEffectViewport(fx.get());
+    for (int i = 0; i < kEffects; ++i) {
+      const CPoint at{40 + (i % 5) * (w - 80) / 5, 40 + (i / 5) * (h - 80) / 4};
+      const int32_t id = CVEFComposite::Create("VNGLOW", area, at, -1, CPoint{-1, -1}, 0, 0, 0);
+      if (id != -1) effects.push_back(id);
+    }
+    if (effects.size() != size_t(kEffects)) {
+      error = "fewer effects than asked for";
+      return;
+    }
+    vortan::ShownAreaWeather& weather = vortan::TheShownAreaWeather();
+    weather.weather.ReceiveState(&weather.facts, &weather.display, weather.now, kRainAtFullLevel);
+  }
+
+  // The creatures: the demo's creature file, as the walking monster, seen
+  // and selected, spread evenly over the open ground, each walking to the
+  // cell as far along the open ground the other way and back. The more of
+  // them, the closer they stand: at a thousand their personal spaces
+  // overlap and every walk bumps its way through the others. A population
+  // of the size asked for is kept.
+  void Populate(int count) {
+    if (!error.empty() || int(creatures.size()) == count) return;
+    for (size_t i = 0; i < creatures.size(); ++i) {
+      CAreaObject* o = nullptr;
+      if (CObjectRegistry::Lookup(ids[i], o) != CObjectRegistry::kFound || o != creatures[i]) continue;
+      CGameSprite* c = creatures[i];
+      // A creature made to leave for good goes with its removal.
+      const bool leavesWithRemoval = c->m_bDeleteOnRemove != 0;
+      c->RemoveFromArea();
+      if (leavesWithRemoval) continue;
+      CObjectRegistry::Remove(ids[i]);
+      delete c;
+    }
+    ids.clear();
+    creatures.clear();
+    ends[0].clear();
+    ends[1].clear();
+    messages.DispatchIncoming();
     CResource* cre = dimmFindResource(CResRef("VNCRE1"), 1009, false);
     const uint8_t* image = cre != nullptr ? cre->GetData() : nullptr;
     if (image == nullptr) {
@@ -113,38 +153,20 @@ struct WorldFrame {
       return;
     }
     const uint32_t size = cre->m_size;
-    const int32_t w = area->m_nAreaWidth, h = area->m_nAreaHeight;
     std::vector<CPoint> open;  // the centres of the cells a creature may stand on
-    for (int i = 0; i < kCreatures; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto* c = new CGameSprite(image, size, 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, -1, -1, 0, false);
       if (c->m_id == -1) {
         delete c;
         continue;
       }
-      if (open.empty()) {
-        // Room for a creature's personal space around the cell as well.
-        const CAreaSearchMap& map = area->m_searchMap;
-        auto passable = [&](int32_t cx, int32_t cy) {
-          uint16_t terrain = 0;
-          return map.GetCellCost(cx, cy, c->GetTerrainTable(), terrain, true) != 0xFF;
-        };
-        constexpr int32_t kRoom = 3;
-        for (int32_t cy = kRoom; cy + kRoom < map.m_nHeight; ++cy)
-          for (int32_t cx = kRoom; cx + kRoom < map.m_nWidth; ++cx) {
-            bool room = true;
-            for (int32_t dy = -kRoom; room && dy <= kRoom; ++dy)
-              for (int32_t dx = -kRoom; room && dx <= kRoom; ++dx) room = passable(cx + dx, cy + dy);
-            if (room) open.push_back(CPoint{cx * 16 + 8, cy * 12 + 6});
-          }
-        if (open.size() < size_t(2 * kCreatures)) {
-          delete c;
-          error = "too little open ground";
-          return;
-        }
+      if (open.empty()) open = OpenCells(*c);
+      if (open.size() < size_t(count)) {
+        delete c;
+        error = "too little open ground";
+        return;
       }
-      // Spread over the open ground, each walking to the cell as far along
-      // the list the other way and back.
-      const size_t k = size_t(i) * open.size() / kCreatures;
+      const size_t k = size_t(i) * open.size() / size_t(count);
       const CPoint at = open[k];
       c->AddToArea(area, at, 0, 0);
       c->m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, kWalkingMonster);
@@ -154,24 +176,31 @@ struct WorldFrame {
       c->m_bSelected = 1;
       c->m_selectionMarker.SetVisible(0);
       creatures.push_back(c);
+      ids.push_back(c->m_id);
       ends[0].push_back(at);
       ends[1].push_back(open[open.size() - 1 - k]);
     }
-    // The effects: the demo's looping glow, drawn into the frame as the
-    // world screen's visible area draws them.
-    fx = std::make_unique<CDirectEffectViewport>(CRect(0, 0, kViewW, kViewH), CPoint{0, 0});
-    SetEffectViewport(fx.get());
-    for (int i = 0; i < kEffects; ++i) {
-      const CPoint at{40 + (i % 5) * (w - 80) / 5, 40 + (i / 5) * (h - 80) / 4};
-      const int32_t id = CVEFComposite::Create("VNGLOW", area, at, -1, CPoint{-1, -1}, 0, 0, 0);
-      if (id != -1) effects.push_back(id);
-    }
-    if (creatures.size() != size_t(kCreatures) || effects.size() != size_t(kEffects)) {
-      error = "fewer creatures or effects than asked for";
-      return;
-    }
-    vortan::ShownAreaWeather& weather = vortan::TheShownAreaWeather();
-    weather.weather.ReceiveState(&weather.facts, &weather.display, weather.now, kRainAtFullLevel);
+    if (creatures.size() != size_t(count)) error = "fewer creatures than asked for";
+  }
+
+  // The centres of the open cells with room for a creature's personal
+  // space around them.
+  std::vector<CPoint> OpenCells(const CGameSprite& c) {
+    const CAreaSearchMap& map = area->m_searchMap;
+    auto passable = [&](int32_t cx, int32_t cy) {
+      uint16_t terrain = 0;
+      return map.GetCellCost(cx, cy, c.GetTerrainTable(), terrain, true) != 0xFF;
+    };
+    constexpr int32_t kRoom = 3;
+    std::vector<CPoint> open;
+    for (int32_t cy = kRoom; cy + kRoom < map.m_nHeight; ++cy)
+      for (int32_t cx = kRoom; cx + kRoom < map.m_nWidth; ++cx) {
+        bool room = true;
+        for (int32_t dy = -kRoom; room && dy <= kRoom; ++dy)
+          for (int32_t dx = -kRoom; room && dx <= kRoom; ++dx) room = passable(cx + dx, cy + dy);
+        if (room) open.push_back(CPoint{cx * 16 + 8, cy * 12 + 6});
+      }
+    return open;
   }
 
   void EndFrame() {
@@ -233,18 +262,15 @@ WorldFrame& TheFrame() {
   return *f;
 }
 
-void BM_WorldFrame(benchmark::State& state) {
-  WorldFrame& f = TheFrame();
-  if (!f.error.empty()) {
-    state.SkipWithError(f.error.c_str());
-    return;
-  }
-  for (int i = 0; i < 30; ++i) f.RunFrame();  // the searches under way, the rain at its level
+// Runs frames of the population there, after 30 untimed ones (the
+// searches under way, the rain at its level), and reports what the frames
+// held: creatures under way and moved, live effect cells, the rain's level.
+// A run in which no creature moved measured no walking: it fails.
+void RunFrames(benchmark::State& state, WorldFrame& f) {
+  for (int i = 0; i < 30; ++i) f.RunFrame();
   std::vector<CPoint> before;
   for (CGameSprite* c : f.creatures) before.push_back(c->m_pos);
   for (auto _ : state) f.RunFrame();
-  // What the frames held: creatures under way and moved, live effect
-  // cells, the rain's level.
   int walking = 0, moved = 0, cells = 0;
   for (size_t i = 0; i < f.creatures.size(); ++i) {
     walking += f.creatures[i]->m_pPath != nullptr || f.creatures[i]->m_pSearchRequest != nullptr;
@@ -255,15 +281,42 @@ void BM_WorldFrame(benchmark::State& state) {
     if (CObjectRegistry::Lookup(id, o) == CObjectRegistry::kFound)
       cells += int(static_cast<CVEFComposite*>(o)->m_children.size());
   }
+  state.counters["creatures"] = double(f.creatures.size());
   state.counters["walking"] = walking;
   state.counters["moved"] = moved;
   state.counters["effect_cells"] = cells;
   state.counters["rain_level"] = f.view->m_nRainLevel;
+  if (moved == 0) state.SkipWithError("no creature moved");
+}
+
+void BM_WorldFrame(benchmark::State& state) {
+  WorldFrame& f = TheFrame();
+  f.Populate(kWalkers);
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  RunFrames(state, f);
 }
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame with 25 to 1,000 creatures on the same open ground, the
+// larger numbers a crowd walking through itself: its cost grows with the
+// creatures, and only linearly while the bumps stay bounded.
+void BM_CrowdFrame(benchmark::State& state) {
+  WorldFrame& f = TheFrame();
+  f.Populate(int(state.range(0)));
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  RunFrames(state, f);
+}
+BENCHMARK(BM_CrowdFrame)->Arg(25)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_BareTilesAndCells(benchmark::State& state) {
   WorldFrame& f = TheFrame();
+  f.Populate(kWalkers);
   if (!f.error.empty()) {
     state.SkipWithError(f.error.c_str());
     return;

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +89,8 @@ struct Machine {
     vortan::SetScreenHost(nullptr);
     vortan::SetScreenBaseLinks(vortan::ScreenBaseLinks{});
     game->DestroyGameWorld();
+    // The services name this machine's session and queue, which go now.
+    vortan::SetGameServicesForTest(nullptr);
     peer.reset();
     game.reset();
     vortan::SetApplicationTalkTable(nullptr);
@@ -191,15 +192,12 @@ struct Host {
   }
 };
 
-Host& Shared(int players) {
-  static std::map<int, std::unique_ptr<Host>> hosts;
-  std::unique_ptr<Host>& h = hosts[players];
-  if (!h) h = std::make_unique<Host>(players);
-  return *h;
-}
-
+// Each run makes its own host and clients and ends them with it: a host
+// kept for the whole process would stand unattended while the other
+// benchmarks' repetitions run between its own, and its sessions would time
+// out.
 void BM_LobbyStartToWorld(benchmark::State& state) {
-  Host& h = Shared(int(state.range(0)));
+  Host h(int(state.range(0)));
   if (!h.ready) {
     state.SkipWithError("the sessions did not meet");
     return;
@@ -216,7 +214,7 @@ void BM_LobbyStartToWorld(benchmark::State& state) {
 // The same game saved and loaded again by the host with nobody else: what
 // the start costs beyond its own save and load is the session's.
 void BM_SaveAndLoadAlone(benchmark::State& state) {
-  Host& h = Shared(2);
+  Host h(2);
   if (!h.ready) {
     state.SkipWithError("the sessions did not meet");
     return;

@@ -43,6 +43,49 @@ void CGameSprite::ForgetBump() {
 
 namespace {
 CPoint Centre(const CPoint& cell) { return {cell.x * 16 + 8, cell.y * 12 + 6}; }
+
+// One walker's bump and the pushes it sets off share a bound: the chain of
+// creatures pushing creatures goes at most kMaxBumpDepth deep, and each cell
+// is asked to be freed once. In a packed crowd every creature's second pass
+// would otherwise try all eight neighbours of all eight neighbours without
+// end, and the cost of one step would grow with the crowd instead of staying
+// a few cells around the walker.
+constexpr int32_t kMaxBumpDepth = 4;
+
+struct BumpChain {
+  int32_t depth = 0;
+  std::vector<CPoint> asked;  // the cells asked to be freed in this chain
+};
+
+BumpChain& TheBumpChain() {
+  static BumpChain chain;
+  return chain;
+}
+
+// Enters one level of the chain for cell b, or refuses when the chain is
+// as deep as it may go or b was asked already.
+class BumpLevel {
+ public:
+  explicit BumpLevel(const CPoint& b) : m_chain(TheBumpChain()) {
+    if (m_chain.depth == 0) m_chain.asked.clear();
+    if (m_chain.depth >= kMaxBumpDepth ||
+        std::find(m_chain.asked.begin(), m_chain.asked.end(), b) != m_chain.asked.end())
+      return;
+    m_chain.asked.push_back(b);
+    ++m_chain.depth;
+    m_entered = true;
+  }
+  ~BumpLevel() {
+    if (m_entered) --m_chain.depth;
+  }
+  BumpLevel(const BumpLevel&) = delete;
+  BumpLevel& operator=(const BumpLevel&) = delete;
+  bool Entered() const { return m_entered; }
+
+ private:
+  BumpChain& m_chain;
+  bool m_entered = false;
+};
 }  // namespace
 
 bool CGameSprite::BumpOccupants(const CPoint& a, const CPoint& b) {
@@ -51,6 +94,8 @@ bool CGameSprite::BumpOccupants(const CPoint& a, const CPoint& b) {
   if (m_pArea == nullptr) return false;
   const int32_t ddx = b.x - a.x, ddy = b.y - a.y;
   if (ddx < -1 || ddx > 1 || ddy < -1 || ddy > 1) return false;
+  const BumpLevel level(b);
+  if (!level.Entered()) return false;
   // Trial order: straight ahead first, straight back last.
   const int32_t k = 3 * ddy + ddx + 4;
   int32_t order[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};

@@ -56,12 +56,19 @@ std::vector<const CActiveEffect*>& RunningBodies() {
 }
 }  // namespace
 
+namespace {
+uint64_t g_listPassSerial = 0;
+}  // namespace
+
+uint64_t vortan::detail::ListPassSerial() { return g_listPassSerial; }
+
 bool vortan::detail::IsEffectRunning(const CActiveEffect* effect) {
   const std::vector<const CActiveEffect*>& running = RunningBodies();
   return std::find(running.begin(), running.end(), effect) != running.end();
 }
 
 uint32_t CEffectList::Process(CGameSprite& holder) {
+  ++g_listPassSerial;
   m_posNext = m_posCurrent = GetHeadPosition();
   bool stopped = false, again = false;
   while (m_posCurrent != nullptr) {
@@ -84,6 +91,7 @@ uint32_t CEffectList::Process(CGameSprite& holder) {
   }
   m_posNext = m_posCurrent = nullptr;
   m_bAgain = again;
+  ++g_listPassSerial;
   return stopped ? 0 : 1;
 }
 

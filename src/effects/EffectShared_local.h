@@ -71,6 +71,9 @@ bool MatchesCreatureType(const CActiveEffect& effect, const CGameSprite& creatur
 // True while the effect's body runs inside a list pass (CEffectList.cpp):
 // such an effect must not be deleted under it.
 bool IsEffectRunning(const CActiveEffect* effect);
+// Changes at the start and the end of every list pass: what a pass learned
+// about the lists holds no longer once the serial moved.
+uint64_t ListPassSerial();
 
 // The creature of a creature file, registered and named after it; null
 // when the file does not load or the creature cannot be registered

@@ -335,14 +335,51 @@ void ApplyArmorClass(CActiveEffect& e, CGameSprite& c) {
   }
 }
 
-bool HasAttacksBlocker(CGameSprite& c) {
-  return c.EquippedEffects().HasOpcode(1, 3) || c.TimedEffectList().HasOpcode(1, 3);
+// Every attacks effect of a list pass asks whether any attacks effect with
+// mode 3 is on the creature; a walk of both lists for each of them made the
+// rebuild quadratic in its effects. Within one pass the answer is kept while
+// both lists still hold the same number of effects between the same first
+// and last nodes: an effect that leaves (a spent one, a removal by an effect
+// body) or arrives changes that, and the lists are walked again. A nested
+// pass or the pass's end forgets it.
+struct AttacksBlockerAnswer {
+  const CGameSprite* creature = nullptr;
+  uint64_t pass = 0;
+  int counts[2] = {};
+  POSITION heads[2] = {}, tails[2] = {};
+  bool blocked = false;
+};
+
+bool HasAttacksBlocker(const CActiveEffect& asking, CGameSprite& c) {
+  const CEffectList* lists[2] = {&c.EquippedEffects(), &c.TimedEffectList()};
+  static AttacksBlockerAnswer kept;
+  const bool inPass = IsEffectRunning(&asking);
+  auto same = [&] {
+    if (kept.creature != &c || kept.pass != ListPassSerial()) return false;
+    for (int i = 0; i < 2; ++i)
+      if (kept.counts[i] != lists[i]->GetCount() || kept.heads[i] != lists[i]->GetHeadPosition() ||
+          kept.tails[i] != lists[i]->GetTailPosition())
+        return false;
+    return true;
+  };
+  if (inPass && same()) return kept.blocked;
+  const bool blocked = lists[0]->HasOpcode(1, 3) || lists[1]->HasOpcode(1, 3);
+  if (!inPass) return blocked;
+  kept.creature = &c;
+  kept.pass = ListPassSerial();
+  for (int i = 0; i < 2; ++i) {
+    kept.counts[i] = lists[i]->GetCount();
+    kept.heads[i] = lists[i]->GetHeadPosition();
+    kept.tails[i] = lists[i]->GetTailPosition();
+  }
+  kept.blocked = blocked;
+  return blocked;
 }
 
 void ApplyAttacks(CActiveEffect& e, CGameSprite& c, uint32_t mode) {
   using B = CCreatureStatsBlock;
   // Any attacks effect with mode 3 silences all of them, itself too.
-  if (HasAttacksBlocker(c)) return;
+  if (HasAttacksBlocker(e, c)) return;
   const bool permanent = e.m_timing == CActiveEffect::kTimingPermanent;
   const int16_t p = int16_t(e.m_param1 & 0xFFFF);
   const int16_t base = int16_t(c.m_baseStats.U8(F::kAttacks));

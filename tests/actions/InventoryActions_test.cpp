@@ -13,6 +13,7 @@
 #include "creature/CreatureFile.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/records/RecordsFixture.h"
+#include "support/LogCapture.h"
 
 namespace vortan::testing {
 namespace {
@@ -148,6 +149,46 @@ TEST(InventoryActions, DropInventoryLeavesTheKeptItemAndTurnsGoldIntoGoldItems) 
     got.emplace_back(item->GetItemName().ToString().GetString(), int(rec.usage[0]));
   }
   EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"U6GEM", 1}, {"MISC07", 250}}));
+}
+
+// With every serial tag spent the registry makes no new object: both ways
+// of making a ground pile answer none, the drops through the dispatcher
+// fail and the creature keeps its items and gold, and the refusal is
+// logged. The counters start again afterwards for the tests that follow.
+TEST(InventoryActions, ARefusedGroundPileFailsTheDropsAndKeepsTheItems) {
+  class Filler : public CAreaObject {
+   public:
+    Filler() : CAreaObject(kTypeTrigger) {}
+  };
+  CObjectRegistry::ResetStatics();
+  {
+    CombatWorld w;
+    AttachBytes("U6GEM", 1005, GenerateRecord("itm", R"({"type": 34, "flags": 4})"));
+    FightingCreature* c = w.Fighter(100, 100);
+    c->m_equipment[20] = std::make_unique<CItemInstance>(CResRef("U6GEM"), 1, 0, 0, 0, 0);
+    c->m_baseStats.SetU32(CCreatureFileHeader::kGold, 250);
+    LogCapture log;
+    Filler filler;
+    int32_t id = 0;
+    do {
+      CObjectRegistry::Add(id, &filler);
+      if (id != -1) CObjectRegistry::Remove(id);
+    } while (id != -1);
+    EXPECT_EQ(CreateGroundPile(w.b.area.get(), CRect(92, 94, 109, 107)), nullptr);
+    EXPECT_EQ(w.game.FindOrCreateGroundPile(c->m_id), -1);
+    c->SetCurrentAction(CScriptAction(119, CScriptObjectSpec::ANYONE, 0, 0, 0));
+    EXPECT_EQ(c->DispatchAction(), 0xFFFE);
+    CScriptAction drop(9, CScriptObjectSpec::ANYONE, 0, 0, 0);
+    drop.m_string1 = "U6GEM";
+    drop.m_point = CPoint(300, 200);
+    c->SetCurrentAction(drop);
+    EXPECT_EQ(c->DispatchAction(), 0xFFFE);
+    EXPECT_TRUE(c->m_equipment[20]);
+    EXPECT_EQ(c->m_baseStats.U32(CCreatureFileHeader::kGold), 250u);
+    EXPECT_EQ(PiledItems(*w.b.area), std::vector<std::string>{});
+    EXPECT_TRUE(log.Has("Too many objects!"));
+  }
+  CObjectRegistry::ResetStatics();
 }
 
 }  // namespace

@@ -265,6 +265,33 @@ TEST(CreatureBump, AHemmedInCreatureMovesOnlyThroughANeighbourThatCan) {
   EXPECT_EQ(v.Occupancy(8, 8) >> 1, 1);
 }
 
+// A corridor one cell wide: each creature in it can only push the next one
+// on, so a chain of n creatures before a free cell needs pushes n deep.
+TEST(CreatureBump, ChainsOfPushesStopAtTheirDepth) {
+  struct Case {
+    int32_t creatures;
+    bool moves;
+  };
+  for (const Case& k : {Case{1, true}, Case{4, true}, Case{5, false}, Case{9, false}}) {
+    SCOPED_TRACE(k.creatures);
+    BumpWorld w;
+    TestCreature* walker = w.At(6, 8, 2);
+    std::vector<TestCreature*> chain;
+    for (int32_t i = 0; i < k.creatures; ++i) chain.push_back(w.At(7 + i, 8));
+    CAreaSearchMap& map = w.b.area->m_searchMap;
+    for (int32_t y = 0; y < map.m_nHeight; ++y)
+      for (int32_t x = 0; x < map.m_nWidth; ++x)
+        if (!(y == 8 && x >= 7 && x <= 7 + k.creatures)) map.SetTerrainValue(x, y, 0);
+    EXPECT_EQ(w.Bump(walker, {7, 8}), k.moves);
+    for (int32_t i = 0; i < k.creatures; ++i) {
+      EXPECT_EQ(chain[size_t(i)]->CurrentCell(), CPoint(7 + i + (k.moves ? 1 : 0), 8));
+      EXPECT_EQ(w.Occupancy(7 + i + (k.moves ? 1 : 0), 8) >> 1, 1);
+    }
+    EXPECT_EQ(walker->CurrentCell(), CPoint(6, 8));
+    EXPECT_FALSE(walker->m_bBumping);
+  }
+}
+
 TEST(CreatureBump, WhoMayPushAndWhatCannotBePushed) {
   // A walking monster pushes only with statistic 190 bit 0x1.
   BumpWorld w;

@@ -145,5 +145,38 @@ TEST(StatModifiers, SaveLoweringIsOnce) {
   EXPECT_EQ(c.m_derivedStats.GetStat(9), 8);
 }
 
+// A mode-3 attacks effect silences the attacks effects of the pass only
+// while it is on the creature: one that runs out in the pass silenced those
+// before it, not those after it, and every effect of the next pass counts.
+TEST(StatModifiers, AnAttacksSilencerCountsOnlyWhileItIsOn) {
+  struct Attacks {
+    Fx fx;
+    bool runsOut = false;
+  };
+  auto attacks = [](const std::vector<Attacks>& list, int rebuilds) {
+    CGameSprite c;
+    c.m_derivedStats.SetFromBaseStats(c.m_baseStats);
+    SetByte(c, F::kAttacks, 2);
+    for (const Attacks& a : list) {
+      CActiveEffect* e = Make(a.fx);
+      if (a.runsOut) e->m_timing = CActiveEffect::kTimingAbsolute, e->m_duration = 0;
+      (a.fx.equipped ? c.EquippedEffects() : c.TimedEffectList()).AddTail(e);
+    }
+    for (int i = 0; i < rebuilds; ++i) Rebuild(c);
+    return c.m_derivedStats.GetStat(8);
+  };
+  const Attacks before{{1, 4, 0}}, after{{1, 1, 0}}, silencer{{1, 5, 3}}, runsOut{{1, 5, 3}, true};
+  const Attacks equippedAfter{{1, 1, 0, 0, 0, true}};
+  ASSERT_NE(attacks({after}, 1), 2);
+  ASSERT_NE(attacks({before, after}, 1), attacks({after}, 1));
+  EXPECT_EQ(attacks({before, silencer, after}, 1), 2);
+  EXPECT_EQ(attacks({before, runsOut, after}, 1), attacks({after}, 1));
+  EXPECT_EQ(attacks({before, runsOut, after}, 2), attacks({before, after}, 1));
+  // The equipped list's pass runs first: the silencer of the timed list
+  // holds there until it runs out in the timed pass.
+  EXPECT_EQ(attacks({equippedAfter, runsOut}, 1), 2);
+  EXPECT_EQ(attacks({runsOut, equippedAfter}, 2), attacks({after}, 1));
+}
+
 }  // namespace
 }  // namespace vortan::testing

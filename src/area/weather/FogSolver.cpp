@@ -2,6 +2,7 @@
 #include "area/weather/FogSolver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/core/Random.h"
 
@@ -37,13 +38,25 @@ void CFogSolver::FluidSetBounds(int32_t b, Grid& x) const {
 }
 
 void CFogSolver::FluidLinearSolve(int32_t b, Grid& x, const Grid& x0, float a, float c) const {
-  for (int32_t sweep = 0; sweep < 10; ++sweep) {
-    for (int32_t j = 1; j <= N; ++j)
-      for (int32_t i = 1; i <= N; ++i)
-        x[IX(i, j)] =
-            (x0[IX(i, j)] + a * (x[IX(i - 1, j)] + x[IX(i + 1, j)] + x[IX(i, j - 1)] + x[IX(i, j + 1)])) / c;
-    FluidSetBounds(b, x);
-  }
+  // Each cell waits for the one before it in the row, so the division's
+  // latency sets the sweep's pace. Dividing by a power of two gives exactly
+  // what multiplying by its reciprocal gives, and the solver's weights are
+  // such powers (4 for the projection, 1 while viscosity and diffusion are
+  // 0): those sweeps multiply.
+  int exponent = 0;
+  const bool powerOfTwo = c > 0.0f && std::frexp(c, &exponent) == 0.5f;
+  const float inverse = 1.0f / c;
+  auto sweeps = [&](auto weigh) {
+    for (int32_t sweep = 0; sweep < 10; ++sweep) {
+      for (int32_t j = 1; j <= N; ++j)
+        for (int32_t i = 1; i <= N; ++i)
+          x[IX(i, j)] =
+              weigh(x0[IX(i, j)] + a * (x[IX(i - 1, j)] + x[IX(i + 1, j)] + x[IX(i, j - 1)] + x[IX(i, j + 1)]));
+      FluidSetBounds(b, x);
+    }
+  };
+  if (powerOfTwo) sweeps([inverse](float v) { return v * inverse; });
+  else sweeps([c](float v) { return v / c; });
 }
 
 void CFogSolver::FluidDiffuse(int32_t b, Grid& x, const Grid& x0, float rate) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
@@ -12,8 +13,11 @@
 
 namespace {
 
+// The C library's wide fill is the widest store loop the processor has (it
+// picks one at load time); a plain loop compiles to the baseline vector width.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "a wide character holds one pixel");
 void SpanFill(uint32_t* row, int32_t first, int32_t last, uint32_t color, int32_t) {
-  for (int32_t x = first; x <= last; ++x) row[x] = color;
+  if (first <= last) std::wmemset(reinterpret_cast<wchar_t*>(row + first), wchar_t(color), size_t(last - first + 1));
 }
 void SpanTranslucent(uint32_t* row, int32_t first, int32_t last, uint32_t color, int32_t) {
   for (int32_t x = first; x <= last; ++x) row[x] = color | 0x4F000000u;

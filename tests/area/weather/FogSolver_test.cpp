@@ -61,6 +61,32 @@ TEST(FogSolver, OneFullStepMatchesTheIndependentStep) {
   }
 }
 
+// The relaxation gives, bit for bit, what the plain sweep dividing by the
+// weight gives, for the weights the fog uses (4, and 1 with no viscosity or
+// diffusion) and for others.
+TEST(FogSolver, RelaxationMatchesThePlainDivisionSweepBitForBit) {
+  struct Weights {
+    float a, c;
+  };
+  for (const Weights w : {Weights{1.0f, 4.0f}, Weights{0.0f, 1.0f}, Weights{0.3f, 2.2f}, Weights{2.0f, 9.0f},
+                          Weights{0.5f, 0.5f}}) {
+    CFogSolver f;
+    FillStart(f);
+    CFogSolver::Grid x = f.m_u, want = f.m_u;
+    const CFogSolver::Grid& x0 = f.m_dens;
+    f.FluidLinearSolve(1, x, x0, w.a, w.c);
+    for (int sweep = 0; sweep < 10; ++sweep) {
+      for (int32_t j = 1; j <= N; ++j)
+        for (int32_t i = 1; i <= N; ++i) {
+          const int32_t k = CFogSolver::IX(i, j);
+          want[k] = (x0[k] + w.a * (want[k - 1] + want[k + 1] + want[k - S] + want[k + S])) / w.c;
+        }
+      f.FluidSetBounds(1, want);
+    }
+    EXPECT_EQ(std::memcmp(x.data(), want.data(), x.size() * sizeof(float)), 0) << w.a << " " << w.c;
+  }
+}
+
 TEST(FogSolver, InjectionFrameSourcesAndPointSource) {
   vortan::SeedRand15(9);
   CFogSolver f;
