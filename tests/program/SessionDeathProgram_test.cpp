@@ -15,8 +15,9 @@ constexpr int kPort = 47674;
 // client's) with the death's event text switched on. Each selects its own
 // member (the host 1, the client 2) and tells how many it has selected;
 // the host kills member 1, and the client kills member 2 once it has seen
-// member 1 dead. Thirty ticks after both are dead each tells its
-// selection again.
+// member 1 dead. Each tells its selection in the tick its own member's
+// death has run (the death runs with the messages, after the world's
+// update and before the scene's tick) and thirty ticks after both died.
 std::string Scene(const std::string& role) {
   return SessionScene{
       .role = role, .port = kPort, .timeout = 31, .timer = true, .area = "VNTRVA",
@@ -30,6 +31,7 @@ std::string Scene(const std::string& role) {
               "  local first, second = alive(1), alive(2)\n"
               "  if not first then once(role .. ' sees member 1 dead') end\n"
               "  if not second then once(role .. ' sees member 2 dead') end\n"
+              "  if not alive(own) then once(role .. ' selected at death ' .. selected()) end\n"
               "  if role == 'host' and n == ready + 60 then TestHook_KillMember(1) end\n"
               "  if role == 'client' and not first and not said.killed then said.killed = true TestHook_KillMember(2) end\n"
               "  if not first and not second and bothDeadAt < 0 then bothDeadAt = n end\n"
@@ -80,6 +82,8 @@ TEST(SessionDeathProgram, AMemberWhoDiesLeavesTheSelectionAndBothMachinesShowThe
   // Each had its own member selected, and has none once it died.
   EXPECT_NE(h.find("LPRINT: host selected before 1"), std::string::npos) << m.Logs();
   EXPECT_NE(c.find("LPRINT: client selected before 1"), std::string::npos) << m.Logs();
+  EXPECT_NE(h.find("LPRINT: host selected at death 0"), std::string::npos) << m.Logs();
+  EXPECT_NE(c.find("LPRINT: client selected at death 0"), std::string::npos) << m.Logs();
   EXPECT_NE(h.find("LPRINT: host selected after 0"), std::string::npos) << m.Logs();
   EXPECT_NE(c.find("LPRINT: client selected after 0"), std::string::npos) << m.Logs();
   // Both deaths reached both machines, and each shows the death text of
