@@ -492,7 +492,6 @@ void ApplyReputation(CActiveEffect& e, uint32_t mode) {
   MarkPermanent(e);
 }
 
-// The five saving throws at once, with the single saves' rules.
 // The first time a casting kind is shut off, the party hears of it when
 // the member is a caster of that kind: arcane (0) or divine (1) casting.
 void NoticeCastingDisabled(const CActiveEffect& e, CGameSprite& c, uint32_t kind) {
@@ -505,6 +504,7 @@ void NoticeCastingDisabled(const CActiveEffect& e, CGameSprite& c, uint32_t kind
   if (CMerGame* game = GetGame()) game->DisplayFeedback(kind == 0 ? 11 : 12, c.m_id);
 }
 
+// The five saving throws at once, with the single saves' rules.
 void ApplyAllSaves(CActiveEffect& e, CGameSprite& c, uint32_t mode) {
   if (mode > 3) return;
   const bool permanent = e.m_timing == CActiveEffect::kTimingPermanent;
