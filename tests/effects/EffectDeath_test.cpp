@@ -247,15 +247,15 @@ TEST(DeathEffect, LeaderDeadTimedEffectsAndIce) {
 // of the player who could order it; the action bar follows.
 TEST(DeathEffect, AMemberDiesOutOfTheSelectionWithItsText) {
   DeathWorld w;
-  QuietWorldScreen screen;
-  GameServices services;
-  services.world = &screen;
-  SetGameServicesForTest(&services);
   w.game.m_options.m_nAutoPauseState = 0x10;
   ASSERT_TRUE(w.game.AddCharacterToParty(w.victim->m_id, -1));
   w.victim->m_liveTypeAI.m_EnemyAlly = 2;
   w.victim->Select();
   ASSERT_TRUE(w.game.m_selectionGroup.IsMember(w.victim->m_id));
+  QuietWorldScreen screen;
+  GameServices services;
+  services.world = &screen;
+  SetGameServicesForTest(&services);
   w.victim->AddEffect(Death(0).release(), 1, true, true);
   SetGameServicesForTest(nullptr);
   EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0x800, 0x800u);

@@ -617,13 +617,15 @@ TEST(EffectItems, TakingAnItemFromAMemberShowsItsEventText) {
   } cases[] = {{true, true}, {false, true}, {true, false}};
   for (const auto& k : cases) {
     ItemWorld w;
+    w.game.m_options.m_nAutoPauseState = 0x1;
+    TestCreature& c = *w.Make(200, 200);
+    if (k.member) {
+      ASSERT_TRUE(w.game.AddCharacterToParty(c.m_id, -1));
+    }
     QuietWorldScreen screen;
     GameServices services;
     services.world = &screen;
     SetGameServicesForTest(&services);
-    w.game.m_options.m_nAutoPauseState = 0x1;
-    TestCreature& c = *w.Make(200, 200);
-    if (k.member) ASSERT_TRUE(w.game.AddCharacterToParty(c.m_id, -1));
     if (k.holds) c.m_equipment[20] = std::make_unique<CItemInstance>(CResRef("E8BGEM"), 1, 0, 0, 0, 0);
     auto e = w.Effect(112, 3, 0);
     e->m_resource = CResRef("E8BGEM");
