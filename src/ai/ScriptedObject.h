@@ -141,6 +141,9 @@ class CScriptedObject : public CAreaObject {
   // when it is hit); creatures answer it.
   virtual void OnAutoPause(uint32_t reason) { (void)reason; }
   void RequestAutoPause(uint32_t reason) { OnAutoPause(reason); }
+  // The effects' name for the same notice: the event texts of an item
+  // taken (1), low health (8), death (16) and a kill (32) are its reasons.
+  void DisplayEventText(uint32_t kind) { OnAutoPause(kind); }
   virtual bool CanSeeInvisible() const { return true; }
   // The current action was replaced before it ended.
   virtual void OnActionInterrupted(const CScriptAction& action) { (void)action; }

@@ -1463,7 +1463,6 @@ class CGameSprite : public CScriptedObject {
   int32_t m_bTakesNoDamage = 0;     // damage waits in the lists while set
   int32_t m_bTintRefresh = 0;       // the tint is recomputed at the next draw
   int32_t m_bInventoryChanged = 0;  // the inventory screens read the items again
-  CPoint m_savedPosition{-1, -1};   // where a teleport home returns the creature
   int32_t m_nDeathCountdown = 0;    // ticks until a dead body settles
   uint32_t m_nTimeOfDeath = 0;      // world time, for creatures whose flags ask
   int32_t m_bKillProtected = 0;     // set while a death runs, so no second one starts

@@ -32,7 +32,7 @@ constexpr Run kRuns[] = {
     {6, 5, W::S16, 2, Init::Word, 0x48, 0, Clamp::Range, -20, 20, M::Add},
     {16, 1, W::S16, 7, Init::SByte, 0x52, 0, Clamp::Range, -255, 255, M::Add},
     {18, 1, W::S16, 8, Init::Byte, 0x53, 0, Clamp::Range, 0, 10, M::Attacks},
-    {20, 5, W::S16, 9, Init::Byte, 0x54, 0, Clamp::Range, -20, 20, M::Add},
+    {20, 5, W::S16, 9, Init::SByte, 0x54, 0, Clamp::Range, -20, 20, M::Add},
     {30, 7, W::S16, 14, Init::SByte, 0x59, 0, Clamp::Range, -128, 127, M::Add},
     {44, 4, W::S16, 21, Init::SByte, 0x60, 0, Clamp::Range, -128, 100, M::Add},
     {52, 1, W::S16, 25, Init::Byte, 0x66, 0, Clamp::Range, -100, 255, M::Add},

@@ -275,7 +275,14 @@ uint32_t CEffect12::ApplyEffect(CGameSprite& creature) {
       if (wantText) DisplayDamage(t, int32_t(std::clamp<int64_t>(resisted, INT32_MIN, INT32_MAX)));
       if (amount() > 0)
         t.PostMessage(std::make_unique<CNetMessageAddTrigger>(t.m_id, m_sourceId, 204, int32_t(amount()), -1));
-      SetHitPoints(t, HitPoints(t) - amount());
+      if (amount() >= 0) {
+        SetHitPoints(t, HitPoints(t) - amount());
+      } else {
+        // A resistance above 100 turns the blow into healing, which stops
+        // at the maximum (a creature already above it keeps what it has).
+        const int64_t hp = HitPoints(t);
+        SetHitPoints(t, std::min(hp - amount(), std::max(hp, maxHp)));
+      }
       break;
     }
     case 1: SetHitPoints(t, std::min(amount(), maxHp)); break;
@@ -332,14 +339,20 @@ uint32_t CEffect12::ApplyEffect(CGameSprite& creature) {
       uint32_t kind = 0;
       if (info != nullptr) kind = HitPoints(t) < info->threshold ? info->kindBelow : info->kindElse;
       outcome = vortan::detail::MakeEffect(13, 0, kind, 1, 0, m_sourcePoint, m_sourceId, m_targetPoint, m_creatorId);
+      // The killer tells of its kill (a source looked up again: the blow
+      // may have swapped the roles).
+      if (outcome != nullptr)
+        if (auto* killer = dynamic_cast<CScriptedObject*>(FindSource(m_sourceId).object)) killer->DisplayEventText(0x20);
     }
     GiveEffect(t, outcome);
   }
   // 22. The low-health voice on crossing 30 per cent, else now and then.
   const int64_t hmax = std::max<int64_t>(1, t.GetLiveStats().GetStat(1));
   const int64_t before = int64_t(h0) * 100 / hmax, after = int64_t(HitPoints(t)) * 100 / hmax;
-  if (after < 30 && after > 0 && (before > 30 || ((int64_t(vortan::Rand15() & 0x7FFF) * 10) >> 15) == 0))
+  if (after < 30 && after > 0 && (before > 30 || ((int64_t(vortan::Rand15() & 0x7FFF) * 10) >> 15) == 0)) {
     t.PostMessage(std::make_unique<CNetMessageSpriteSoundEvent>(t.m_id, 14, 0, 0));
+    t.DisplayEventText(0x8);
+  }
   // 23.
   m_bSpent = true;
   return 1;

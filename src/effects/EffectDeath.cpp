@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "ai/CScript.h"
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
+#include "area/effects/Sparkles.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
@@ -29,7 +31,9 @@
 #include "net/NetMessageScriptObject.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageSetVariable.h"
+#include "net/NetMessageSetDialog.h"
 #include "net/NetMessageSpriteEquipment.h"
+#include "rules/tables/CGameRules.h"
 
 namespace {
 
@@ -102,23 +106,40 @@ struct DeathKind {
   int16_t sequence;
   uint8_t colour;
   bool spray;
+  int8_t sparkles;  // the sparkle kind of the shattering (0 none)
 };
 constexpr int32_t kUnchanged = INT32_MIN;
 constexpr DeathKind kKinds[] = {
-    {0, 0xC00, -10, nullptr, -1, -1, 0, false},
-    {1, 0xA00, -10, nullptr, -1, -1, 0, false},
-    {2, 0x900, -10, nullptr, -1, -1, 0, false},
-    {4, 0x800, 0, nullptr, -1, 5, 0, true},
-    {8, 0x900, -10, "GORE", 2, 5, 0, false},
-    {0x400, 0x900, -10, "GORE", 2, 5, 0, false},
-    {0x10, 0x80, 0, nullptr, -1, -1, 72, false},
-    {0x20, 0x40, 0, nullptr, -1, -1, 71, false},
-    {0x40, 0x900, -10, "SHATTER", 1, -1, 0, false},
-    {0x80, 0x900, -10, "SHATTER", 0, -1, 0, false},
-    {0x100, 0xA00, -10, nullptr, -1, -1, 0, false},
-    {0x200, 0x900, -10, nullptr, 3, 5, 0, false},
+    {0, 0xC00, -10, nullptr, -1, -1, 0, false, 0},
+    {1, 0xA00, -10, nullptr, -1, -1, 0, false, 0},
+    {2, 0x900, -10, nullptr, -1, -1, 0, false, 0},
+    {4, 0x800, 0, nullptr, -1, 5, 0, true, 0},
+    {8, 0x900, -10, "GORE", 2, 5, 0, false, 0},
+    {0x400, 0x900, -10, "GORE", 2, 5, 0, false, 0},
+    {0x10, 0x80, 0, nullptr, -1, -1, 72, false, 0},
+    {0x20, 0x40, 0, nullptr, -1, -1, 71, false, 0},
+    {0x40, 0x900, -10, "SHATTER", 1, -1, 0, false, 10},
+    {0x80, 0x900, -10, "SHATTER", 0, -1, 0, false, 9},
+    {0x100, 0xA00, -10, nullptr, -1, -1, 0, false, 0},
+    {0x200, 0x900, -10, nullptr, 3, 5, 0, false, 0},
 };
-const DeathKind kUnknownKind = {0xFFFFFFFFu, 0, kUnchanged, nullptr, -1, -1, 0, false};
+const DeathKind kUnknownKind = {0xFFFFFFFFu, 0, kUnchanged, nullptr, -1, -1, 0, false, 0};
+
+constexpr int32_t kSummonedWeaponSlot = 34;
+
+// Two bursts of sparkles fly apart from the shattered body, one toward the
+// blow's source point and one away from it, from half its height.
+void Sparkle(CGameSprite& c, int8_t kind, const CPoint& source) {
+  CRect box;
+  CPoint reference;
+  if (c.m_pAnimation != nullptr) c.m_pAnimation->GetFrameRect(box, reference, c.m_posZ);
+  const int32_t height = int32_t((int64_t(box.bottom) - box.top) * 5 / 10);
+  for (const CPoint aim : {source, CPoint(-source.x, -source.y)}) {
+    auto* burst = new CSparkleEffect(kind, CSparkleEffect::kModeDirectional, 25);
+    burst->m_aim = aim;
+    burst->Place(c.m_pArea, c.m_pos, height, 0);
+  }
+}
 
 const DeathKind& KindRow(uint32_t kind) {
   for (const DeathKind& k : kKinds)
@@ -193,6 +214,8 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   m_bSpent = true;
   // 1..3.
   if (c.m_pAnimation != nullptr && c.m_pAnimation->IsInvulnerable()) return 1;
+  // The dying leave what they were talking or fighting over.
+  c.InterruptConversation(0);
   uint32_t state = c.m_baseStats.U32(F::kState);
   if (state & 0x800) {
     // The dead only have their body put right.
@@ -210,8 +233,9 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   const bool party = c.IsPartyMember();
   const bool multiplayer = Multiplayer();
   const bool controlled = c.IsControlledHere();
-  // 5. The other members react to a lost member; the first portrait's
-  // death starts the death cutscene.
+  // 5. The death's own text; the other members react to a lost member;
+  // the first portrait's death starts the death cutscene.
+  c.DisplayEventText(0x10);
   if (party)
     if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
       world->StartDeathReactions(CString(ScriptName(c).c_str()));
@@ -269,6 +293,12 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   state &= ~0x4000u;
   c.m_baseStats.SetU32(F::kState, state);
   c.m_baseStats.SetU8(F::kMorale, 10);
+  // 11. No order reaches the dead: the player who could give one loses it
+  // from the selection.
+  if (c.CanBeControlled(0)) {
+    c.Deselect();
+    if (game != nullptr) game->UpdateActionBarForSelection();
+  }
   // 12. The gore rules.
   bool plainFromGore = false;
   if (options.m_gore == 0 && GoreKind(kind)) {
@@ -301,8 +331,24 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   if (row.sequence != -1) c.SetSequence(row.sequence);
   if (kind == 1) c.m_timedVisualEffects.push_back(std::make_unique<CSubEffectDeathBurn>());
   if (kind == 0x100) c.m_timedVisualEffects.push_back(std::make_unique<CSubEffectDeathShock>());
-  if (row.colour != 0) {
-    for (uint8_t location = 0; location < 7; ++location) c.m_colors[location] = row.colour;
+  if (row.sparkles != 0 && c.m_pArea != nullptr) Sparkle(c, row.sparkles, m_sourcePoint);
+  if (alive) {
+    const bool local = !multiplayer || controlled;
+    if (kind == 0x10 && multiplayer && controlled)
+      c.PostMessage(std::make_unique<CNetMessageStoneState>(1, c.m_id, c.m_id));
+    if (kind == 0x10 && local && party && (c.m_baseStats.U32(F::kFlags) & 0x800) != 0) {
+      c.SetDialogResRef(CString("MULTIJ"));
+      c.PostMessage(std::make_unique<CNetMessageSetDialogResRef>(c.m_id, CString("MULTIJ")));
+    }
+    // The colour is the statistics' (the rebuild's colour list), not the
+    // creature's own: it goes when the creature is flesh again.
+    if (c.m_pAnimation != nullptr && c.m_pAnimation->IsFalseColor()) {
+      c.m_bColoursChanged = 1;
+      for (uint8_t range = 0; range < 7; ++range) {
+        c.m_derivedStats.m_byteEntries.push_back(CByteEntry{range, row.colour});
+        c.m_pAnimation->SetColorRange(range, row.colour);
+      }
+    }
   }
   const int32_t leader = game != nullptr ? game->GetPartyMemberId(0) : -1;
   if (!alive) {
@@ -317,14 +363,29 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
     c.m_nDeathCountdown = 30;
     if (controlled) vortan::CreaturePartyHooks().DropInventory(c, vortan::GetWorldTimer().m_gameTime);
   } else {
-    // 17.
+    // 17. A statue or an ice block out of the party's hands leaves it
+    // through its post-dialog script.
     SetGeneral(c, 6);
-    if (c.m_id != leader) SetKickedOut(c, party);
+    if (c.m_id != leader) {
+      if (game != nullptr) {
+        const CString post = game->m_rules.GetPostDialogFile(CString(ScriptName(c).c_str()));
+        const bool fallback = post == game->m_rules.Table(RuleTable::PDIALOG).m_default;
+        c.SetScript(7, new CScript(CResRef(fallback ? CString("MULTIJ") : post), game->m_bPreferAlternateScripts));
+      }
+      SetKickedOut(c, party);
+    }
   }
   // 18..20.
   if (!party && (c.m_baseStats.U32(F::kFlags) & 0x2) != 0) c.m_nTimeOfDeath = vortan::GetWorldTimer().m_gameTime;
   if (c.m_pArea != nullptr && controlled) c.PostMessage(std::make_unique<CNetMessageSpriteObserver>(c.m_id, 0));
+  // 20. The items are put on again, so what they give follows the death
+  // (the summoned weapon goes for good).
+  c.UnequipAllItems(true);
+  c.RemoveItemFromSlot(kSummonedWeaponSlot, false);
+  c.EquipAllItems(true);
   c.StopAll(0);
+  c.SetCurrentAction(CScriptAction());
+  c.ClearPath();
   c.CancelPathSearch();
   c.m_baseStats.SetU8(F::kMorale, 10);
   // 21. A deathmatch brings the member back where its variable says.

@@ -242,6 +242,7 @@ uint32_t CEffect112::ApplyEffect(CGameSprite& c) {
       case 2: PlaySound(m_resource2, c); break;
       default: break;
     }
+    if (c.IsPartyMember()) c.DisplayEventText(0x1);
   }
   c.m_bInventoryChanged = 1;
   m_bSpent = true;
@@ -326,7 +327,11 @@ uint32_t CEffect124::ApplyEffect(CGameSprite& c) {
     case 1:
       if (source != nullptr) jump(*source, c.m_pos);
       break;
-    case 2: jump(c, c.m_savedPosition); break;
+    case 2:
+      // Home is where the creature last arrived walking (or where its area
+      // placed it); a creature that never had one stays put.
+      if (c.m_ptDestination.x >= 0 && c.m_ptDestination.y >= 0) jump(c, c.m_ptDestination);
+      break;
     case 3: {
       const CPoint was = c.m_pos;
       jump(c, m_sourcePoint);

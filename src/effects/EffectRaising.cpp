@@ -117,7 +117,11 @@ bool CEffect32::Revive(CGameSprite& c) {
     const CPoint cell =
         area->m_searchMap.FindNearestOpenPoint(at.x, at.y, c.GetTerrainTable(), c.GetPersonalSpace(), 0xFFFF);
     c.m_pos = {cell.x * 16 + 8, cell.y * 12 + 6};
+    // Placed as the area's own placings are, under the game's flag.
+    const uint8_t was = game->m_bAreaLoadPlacement;
+    game->m_bAreaLoadPlacement = 1;
     c.AddToArea(area, c.m_pos, 0, 0);
+    game->m_bAreaLoadPlacement = was;
     c.SetSequence(kSequenceReady);
     c.SetFacing(c.GetDirectionTo(leader->m_pos));
     c.m_bLieDownRequested = 0;

@@ -157,9 +157,10 @@ uint32_t CEffectRemoval::ApplyEffect(CGameSprite& c) {
         m_bSpent = true;
         break;
       }
-      // The walk the modal action runs with ends with it; the creature keeps
-      // no stop-walking request of its own yet, so only the path is asked.
-      // Without a path the effect waits for the next pass.
+      // The walk the modal action runs with ends with it: the creature's
+      // update serves the request once it walks. Without a path the effect
+      // waits for the next pass.
+      c.m_bRefreshOnPath = 1;
       if (c.m_pPath == nullptr) break;
       m_bSpent = true;
       c.SetModalState(0, true);

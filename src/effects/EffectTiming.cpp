@@ -1,4 +1,5 @@
 // The timing machine every effect class shares (Process), and the list operations that convert and drop timed effects.
+#include <algorithm>
 #include <cstdint>
 
 #include "creature/GameSprite.h"
@@ -107,7 +108,8 @@ bool CEffectList::ConvertDurations() {
 }
 
 void CEffectList::RemoveExpired(CGameSprite& creature, uint32_t lookAhead) {
-  const uint32_t limit = Now() + lookAhead;
+  // Held at the end of time: a look-ahead past it means every timed effect.
+  const uint32_t limit = uint32_t(std::min<uint64_t>(uint64_t(Now()) + lookAhead, 0xFFFFFFFFu));
   for (POSITION pos = GetHeadPosition(); pos != nullptr;) {
     POSITION here = pos;
     auto* e = static_cast<CActiveEffect*>(GetNext(pos));

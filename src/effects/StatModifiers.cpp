@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "creature/CreatureFile.h"
 #include "effects/EffectShared_local.h"
@@ -86,16 +87,16 @@ constexpr StatModifierRow kRows[] = {
     {29, 16, 0x5B, 1, true, 1, kAddSetPct, -128, 127, false, R::kP8s, R::kP16, S::kCommon},
     {30, 14, 0x59, 1, true, 1, kAddSetPct, -128, 127, false, R::kP8s, R::kP16, S::kCommon},
     {31, 73, 0, 0, true, 1, kAddSetPct, -128, 127, false, R::kP16, R::kP16, S::kSnapshotResist},
-    {33, 9, 0x54, 1, false, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
-    {34, 10, 0x55, 1, false, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
-    {35, 11, 0x56, 1, false, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
+    {33, 9, 0x54, 1, true, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
+    {34, 10, 0x55, 1, true, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
+    {35, 11, 0x56, 1, true, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
     // Opcodes 36 to 134.
     [] {
-      StatModifierRow r{36, 12, 0x57, 1, false, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce};
+      StatModifierRow r{36, 12, 0x57, 1, true, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce};
       r.permAdd0to25 = true;
       return r;
     }(),
-    {37, 13, 0x58, 1, false, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
+    {37, 13, 0x58, 1, true, -1, kAddSetPct | M(3), -20, 20, false, R::kP32, R::kP32, S::kSaveOnce},
     {44, 36, 0x238, 1, false, 1, kAddSetPct | M(3), 0, 25, true, R::kP32, R::kP32, S::kOwn},
     {49, 39, 0x23B, 1, false, 1, kAddSetPct, 0, 25, true, R::kP32, R::kP32, S::kCommon},
     {54, 7, 0x52, 1, true, -1, kAddSetPct, 0, 25, false, R::kP8s, R::kP16, S::kCommon},
@@ -528,6 +529,18 @@ void ApplyReputation(CActiveEffect& e, uint32_t mode) {
   MarkPermanent(e);
 }
 
+// The first time a casting kind is shut off, the party hears of it when
+// the member is a caster of that kind: arcane (0) or divine (1) casting.
+void NoticeCastingDisabled(const CActiveEffect& e, CGameSprite& c, uint32_t kind) {
+  static constexpr uint8_t kArcane[] = {1, 19, 5}, kDivine[] = {3, 11, 21, 6, 12};
+  if (kind > 1 || e.m_special != 0 || !c.IsPartyMember() || !c.IsControlledHere()) return;
+  bool caster = false;
+  for (uint8_t classId : kind == 0 ? std::span<const uint8_t>(kArcane) : std::span<const uint8_t>(kDivine))
+    caster = caster || c.m_fileSpec.IsClass(classId);
+  if (!caster) return;
+  if (CMerGame* game = GetGame()) game->DisplayFeedback(kind == 0 ? 11 : 12, c.m_id);
+}
+
 // The five saving throws at once, with the single saves' rules.
 void ApplyAllSaves(CActiveEffect& e, CGameSprite& c, uint32_t mode) {
   if (mode > 3) return;
@@ -540,7 +553,8 @@ void ApplyAllSaves(CActiveEffect& e, CGameSprite& c, uint32_t mode) {
   for (int32_t i = 0; i < 5; ++i) {
     const uint16_t off = uint16_t(0x54 + i);
     const int32_t stat = 9 + i;
-    const int64_t base = c.m_baseStats.U8(off);
+    // A save can be better than 0: the byte holds it signed.
+    const int64_t base = int8_t(c.m_baseStats.U8(off));
     const auto limit = [](int64_t v) { return std::clamp<int64_t>(v, -20, 20); };
     if (permanent) {
       const int64_t v = m == 0 ? base - int32_t(e.m_param1) : m == 1 ? int32_t(e.m_param1) : base * P16(e) / 100;
@@ -705,7 +719,10 @@ uint32_t ApplyOwn(CActiveEffect& e, CGameSprite& c, const StatModifierRow& row) 
       break;
     case 145:
       if (m < 4) d.m_spellTypeDisabled[m] = 1;
-      e.m_firstApplication = 0;
+      if (e.m_firstApplication != 0) {
+        e.m_firstApplication = 0;
+        NoticeCastingDisabled(e, c, m);
+      }
       break;
     case 166: {
       if (m > 1) break;

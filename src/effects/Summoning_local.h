@@ -19,7 +19,9 @@ class CEffect127 : public CActiveEffect {
  public:
   VORTAN_EFFECT_CONSTRUCTOR(CEffect127)
   uint32_t ApplyEffect(CGameSprite& summoner) override;
-  uint32_t UsesDice() const override { return m_special != 0; }
+  // Only 331 was made with dice; 127 keeps its level range whatever its
+  // special word says, so the record written back carries the levels.
+  uint32_t UsesDice() const override { return m_opcode == 331; }
 };
 
 // Opcode 68: takes a summoned creature out of its area with a closing

@@ -641,6 +641,35 @@ TEST(RaisingEffect, APartyMemberInNoAreaJoinsItsLeader) {
   EXPECT_EQ(member->m_pos.y % 12, 6);
 }
 
+// The raised member is placed as the area's own placings are, under the
+// game's placement flag, which is down again once it stands there.
+TEST(RaisingEffect, TheRaisedMemberIsPlacedUnderThePlacementFlag) {
+  struct Placed : TestCreature {
+    void AddToArea(CGameArea* area, const CPoint& pos, int32_t height, uint8_t kind) override {
+      if (const CMerGame* g = GetGame()) flag = g->m_bAreaLoadPlacement;
+      TestCreature::AddToArea(area, pos, height, kind);
+    }
+    int flag = -1;
+  };
+  World w;
+  ASSERT_TRUE(w.game.AddCharacterToParty(w.c->m_id, -1));
+  auto own = std::make_unique<Placed>();
+  Placed* member = own.get();
+  int32_t id = -1;
+  CObjectRegistry::Add(id, member);
+  member->m_id = id;
+  member->m_liveTypeAI.m_EnemyAlly = member->m_fileSpec.m_EnemyAlly = 2;
+  w.creatures.push_back(std::move(own));
+  ASSERT_TRUE(w.game.AddCharacterToParty(member->m_id, -1));
+  World::SetHp(*member, 0, 30);
+  member->m_baseStats.SetU32(F::kState, 0x800);
+  member->m_derivedStats.m_nState = member->m_tempStats.m_nState = 0x800;
+  member->AddEffect(w.Effect(32, 0, 0, 1), 1, true, true);
+  EXPECT_EQ(member->m_pArea, w.c->m_pArea);
+  EXPECT_EQ(member->flag, 1);
+  EXPECT_EQ(w.game.m_bAreaLoadPlacement, 0);
+}
+
 // Healing with the raise flag raises a creature outside the party only
 // above -10; below, it still heals, and the creature stays dead.
 TEST(RaisingEffect, HealingThatRaisesUsesTheSameRule) {

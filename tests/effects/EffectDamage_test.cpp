@@ -11,6 +11,8 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "rules/records/CItemInstance.h"
+#include "game/GameServices.h"
+#include "support/QuietWorldScreen.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
@@ -95,8 +97,9 @@ TEST(EffectDamage, TypesResistAndKillByKind) {
 // line says the blow did nothing, in the type's colour.
 TEST(EffectDamage, FullResistanceDoesNothingOrHeals) {
   FeedbackTalk talk;
-  for (const auto& [resist, hp] : {std::pair{100, 50}, std::pair{150, 55}}) {
+  for (const auto& [resist, hp] : {std::pair{100, 40}, std::pair{150, 45}}) {
     DamageWorld w;
+    DamageWorld::SetHp(*w.target, 40, 50);
     w.game.m_options.m_nEffectTextLevel |= 2;
     w.source->m_sName = "Ogre";
     w.source->m_bNameLooked = true;
@@ -120,6 +123,66 @@ TEST(EffectDamage, FullResistanceDoesNothingOrHeals) {
 
 // The party's adjustment: a member with fewer than 14 hit points never
 // loses all of them to one blow; near death a member stops at 0.
+// Healing by a negative amount (however large) stops at the maximum; a
+// creature already above it keeps its hit points. Given through the
+// creature's effect intake, as every blow arrives.
+TEST(EffectDamage, NegativeDamageHealsUpToTheMaximum) {
+  const struct {
+    int16_t hp, max;
+    int32_t amount;
+    int32_t after;
+  } cases[] = {{40, 50, INT32_MIN, 50}, {40, 50, -5, 45}, {49, 50, -1, 50}, {60, 50, -5, 60}, {40, 50, 5, 35}};
+  for (const auto& k : cases) {
+    DamageWorld w;
+    DamageWorld::SetHp(*w.target, k.hp, k.max);
+    w.target->AddEffect(w.Blow(k.amount, 0).release(), 1, true, true);
+    EXPECT_EQ(w.Hp(), k.after) << k.hp << " " << k.amount;
+  }
+}
+
+// The world screen of the notices the creatures raise.
+struct NoticeScreen {
+  NoticeScreen() {
+    services.world = &screen;
+    SetGameServicesForTest(&services);
+  }
+  ~NoticeScreen() { SetGameServicesForTest(nullptr); }
+  QuietWorldScreen screen;
+  GameServices services;
+};
+
+// A party member's event texts: the low-health one when a blow brings it
+// below 30 per cent, the killer's when its blow kills.
+TEST(EffectDamage, LowHealthAndKillEventTexts) {
+  {
+    DamageWorld w;
+    NoticeScreen n;
+    w.game.m_options.m_nAutoPauseState = 0x8 | 0x20;
+    w.JoinParty(*w.target);
+    w.target->AddEffect(w.Blow(36, 0).release(), 1, true, true);  // 50 to 14: 28 per cent
+    EXPECT_EQ(n.screen.m_autoPauseNotice.id, w.target->m_id);
+    EXPECT_EQ(n.screen.m_autoPauseNotice.strref, 0xF00002u);
+  }
+  {  // 50 to 15 is 30 per cent: not below it, nothing
+    DamageWorld w;
+    NoticeScreen n;
+    w.game.m_options.m_nAutoPauseState = 0x8;
+    w.JoinParty(*w.target);
+    w.target->AddEffect(w.Blow(35, 0).release(), 1, true, true);
+    EXPECT_EQ(n.screen.m_nAutoPauseNotices, 0u);
+  }
+  {  // the party's killer tells of its kill
+    DamageWorld w;
+    NoticeScreen n;
+    w.game.m_options.m_nAutoPauseState = 0x20;
+    w.JoinParty(*w.source);
+    w.target->AddEffect(w.Blow(80, 0).release(), 1, true, true);
+    EXPECT_EQ(w.State() & 0x800, 0x800u);
+    EXPECT_EQ(n.screen.m_autoPauseNotice.id, w.source->m_id);
+    EXPECT_EQ(n.screen.m_autoPauseNotice.strref, 0xF0000Au);
+  }
+}
+
 TEST(EffectDamage, PartyMembers) {
   // The state bits are the kind's: the plain death 0x800 from 0 hit points,
   // the bloody one 0x900 below -8.
@@ -176,7 +239,9 @@ TEST(EffectDamage, ModesMinimumSaturationAndStates) {
     w.target->m_baseStats.SetU32(F::kState, 0x80);
     w.Blow(0, 0)->ApplyEffect(*w.target);
     EXPECT_EQ(w.State() & 0xFC0, 0x900u);
-    EXPECT_EQ(w.Hp(), -10);
+    // The shattered body's -10 is held at the minimum of 0 by the refresh
+    // its re-equipping makes.
+    EXPECT_EQ(w.Hp(), 0);
   }
   {  // set, percentage of current, percentage of maximum
     const struct {

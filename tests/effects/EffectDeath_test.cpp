@@ -13,6 +13,13 @@
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageScriptObject.h"
 #include "net/NetMessageSetVariable.h"
+#include "ai/CScript.h"
+#include "framework/resources/KeyFile.h"
+#include "area/effects/Sparkles.h"
+#include "game/GameServices.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
+#include "support/QuietWorldScreen.h"
 
 namespace vortan::testing {
 namespace {
@@ -26,6 +33,7 @@ struct DeathWorld : CreatureWorld {
     killer = Make(140, 100);
     std::memcpy(victim->m_scriptName, "Bandit", 6);
     victim->m_baseStats.SetU16(F::kHitPoints, 5);
+    victim->m_baseStats.SetU16(F::kMaxHitPoints, 20);
     // The draw list the hearing search walks.
     b.area->SortObjectsByY();
   }
@@ -166,8 +174,11 @@ TEST(DeathEffect, KindsWithGoreOnAndOff) {
     int32_t hp;
     int kicked;
   } cases[] = {
-      {0, 1, 0xC00, -10, 1},      {4, 1, 0x800, 0, 0},        {8, 1, 0x900, -10, 1},     {0x40, 1, 0x900, -10, 1},
-      {0x80, 1, 0x900, -10, 1},   {0x100, 1, 0xA00, -10, 1},  {0x200, 1, 0x900, -10, 1}, {0x10, 1, 0x80, 0, 1},
+      // The kinds' -10 hit points are held at the minimum, 0, by the
+      // refresh that the body's re-equipping makes; they show in the
+      // kicked-out rule.
+      {0, 1, 0xC00, 0, 1},      {4, 1, 0x800, 0, 0},        {8, 1, 0x900, 0, 1},     {0x40, 1, 0x900, 0, 1},
+      {0x80, 1, 0x900, 0, 1},   {0x100, 1, 0xA00, 0, 1},  {0x200, 1, 0x900, 0, 1}, {0x10, 1, 0x80, 0, 1},
       {0x20, 1, 0x40, 0, 1},      {0x80, 0, 0x800, 0, 1},     {0x10, 0, 0x800, 0, 1},    {4, 0, 0x800, 0, 0},
       {0x999, 1, 0, 5, 0},
   };
@@ -230,6 +241,90 @@ TEST(DeathEffect, LeaderDeadTimedEffectsAndIce) {
     CNetMessageSpriteDeath(0, w.victim->m_id, w.victim->m_id).Run();
     EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0xC00, 0xC00u);
   }
+}
+
+// A party member that dies shows its death text and leaves the selection
+// of the player who could order it; the action bar follows.
+TEST(DeathEffect, AMemberDiesOutOfTheSelectionWithItsText) {
+  DeathWorld w;
+  w.game.m_options.m_nAutoPauseState = 0x10;
+  ASSERT_TRUE(w.game.AddCharacterToParty(w.victim->m_id, -1));
+  w.victim->m_liveTypeAI.m_EnemyAlly = 2;
+  w.victim->Select();
+  ASSERT_TRUE(w.game.m_selectionGroup.IsMember(w.victim->m_id));
+  QuietWorldScreen screen;
+  GameServices services;
+  services.world = &screen;
+  SetGameServicesForTest(&services);
+  w.victim->AddEffect(Death(0).release(), 1, true, true);
+  SetGameServicesForTest(nullptr);
+  EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0x800, 0x800u);
+  EXPECT_EQ(w.victim->m_bSelected, 0);
+  EXPECT_FALSE(w.game.m_selectionGroup.IsMember(w.victim->m_id));
+  EXPECT_EQ(screen.m_autoPauseNotice.id, w.victim->m_id);
+  EXPECT_EQ(screen.m_autoPauseNotice.strref, 0xF00003u);
+}
+
+// Shattering throws two bursts of sparkles, one toward the blow's source
+// point and one the other way; other deaths throw none.
+TEST(DeathEffect, ShatteringThrowsTwoBurstsApart) {
+  for (const uint32_t kind : {0x40u, 0x80u, 0u}) {
+    DeathWorld w;
+    auto e = Death(kind);
+    e->m_sourcePoint = CPoint(30, 40);
+    w.victim->AddEffect(e.release(), 1, true, true);
+    std::vector<CPoint> aims;
+    for (CObjectIdList* list : {&w.b.area->m_layers[0], &w.b.area->m_pendingAdd[0]})
+      for (POSITION p = list->GetHeadPosition(); p != nullptr;)
+        if (auto* s = dynamic_cast<CSparkleEffect*>(ResolveObject(list->GetNext(p)))) aims.push_back(s->m_aim);
+    if (kind == 0) {
+      EXPECT_TRUE(aims.empty());
+      continue;
+    }
+    ASSERT_EQ(aims.size(), 2u) << kind;
+    EXPECT_EQ(aims[0], CPoint(30, 40)) << kind;
+    EXPECT_EQ(aims[1], CPoint(-30, -40)) << kind;
+  }
+}
+
+// A statue that is not the party's leader leaves through the post-dialog
+// script of its name, or the shared one when the table has no row for it;
+// a member whose file asks for it talks through the shared dialog.
+TEST(DeathEffect, AStatueLeavesThroughItsPostDialogScript) {
+  const struct {
+    const char* name;
+    uint32_t flags;
+    const char* script;
+    const char* dialog;
+  } cases[] = {{"Bandit", 0, "BANDITP", ""}, {"Nobody", 0, "MULTIJ", ""}, {"Bandit", 0x800, "BANDITP", "MULTIJ"}};
+  for (const auto& k : cases) {
+    DeathWorld w;
+    w.game.m_rules.Table(RuleTable::PDIALOG).LoadText("2DA V1.0\n*\n POST_DIALOG_FILE\nBandit BANDITP\n");
+    ASSERT_TRUE(w.game.AddCharacterToParty(w.killer->m_id, -1));  // the leader
+    ASSERT_TRUE(w.game.AddCharacterToParty(w.victim->m_id, -1));
+    std::memset(w.victim->m_scriptName, 0, 32);
+    std::memcpy(w.victim->m_scriptName, k.name, std::strlen(k.name));
+    w.victim->m_baseStats.SetU32(F::kFlags, k.flags);
+    w.victim->AddEffect(Death(0x10).release(), 1, true, true);
+    EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0x880, 0x80u) << k.name;
+    std::string script;
+    for (const CScript* sc : w.victim->m_scripts)
+      if (sc != nullptr && sc->m_cResRef.IsValid()) script = sc->m_cResRef.ToString().GetString();
+    EXPECT_EQ(script, k.script) << k.name;
+    EXPECT_EQ(std::string(w.victim->m_dialogResRef.GetString()), k.dialog) << k.name << " " << k.flags;
+  }
+}
+
+// The body takes its items off and on again, and its summoned weapon goes.
+TEST(DeathEffect, TheSummonedWeaponGoesWithTheDeath) {
+  if (!dimmHasResource("E8DSWORD", 1005)) AttachItem("E8DSWORD", R"({"type": 20, "abilities": [{"type": 1}]})");
+  if (!dimmHasResource("E8DROCK", 1005)) AttachItem("E8DROCK", R"({"type": 20, "abilities": [{"type": 1}]})");
+  DeathWorld w;
+  w.victim->m_equipment[34] = std::make_unique<CItemInstance>(CResRef("E8DSWORD"), 1, 0, 0, 0, 0);
+  w.victim->m_equipment[35] = std::make_unique<CItemInstance>(CResRef("E8DROCK"), 1, 0, 0, 0, 0);
+  w.victim->AddEffect(Death(4).release(), 1, true, true);
+  EXPECT_EQ(w.victim->m_equipment[34], nullptr);
+  EXPECT_NE(w.victim->m_equipment[35], nullptr);
 }
 
 // The death takes off a gendered-body switch, whose removal refreshes the

@@ -88,6 +88,19 @@ TEST(EffectFactory, SummoningFromATableAndOpcode218DecideTheirDiceByTheirWords) 
   }
   std::unique_ptr<CActiveEffect> summonCopy(summon->Copy());
   EXPECT_EQ(summonCopy->m_diceCount, 5u);
+  // Whatever its special word, opcode 127 read a level range, and writes
+  // it back and copies it as one; 331's dice stay dice.
+  for (const uint16_t op : {127, 331}) {
+    for (const uint32_t special : {0u, 2u}) {
+      std::unique_ptr<CActiveEffect> e = Make(DiceRecord(op, 0, special));
+      const ItemEffectRecord back = e->ToItemEffectRecord();
+      EXPECT_EQ(back.diceCount, 5u) << op << " " << special;
+      EXPECT_EQ(back.diceSides, 7u) << op << " " << special;
+      std::unique_ptr<CActiveEffect> copy(e->Copy());
+      EXPECT_EQ(copy->m_maxLevel, op == 127 ? 5u : 0u) << op << " " << special;
+      EXPECT_EQ(copy->m_diceCount, op == 127 ? 0u : 5u) << op << " " << special;
+    }
+  }
 }
 
 TEST(EffectFactory, EffectsCarryTheirCreatorAndTimeAndCopiesOnlyTheTime) {

@@ -18,6 +18,9 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "ai/CScript.h"
+#include "game/GameServices.h"
+#include "rules/records/CItemInstance.h"
+#include "support/QuietWorldScreen.h"
 
 namespace vortan::testing {
 namespace {
@@ -525,12 +528,11 @@ TEST(EffectItems, TeleportsMoveTheCreatureOrItsSource) {
   } cases[] = {
       {1, false, {200, 200}, {200, 200}}, {1, true, {200, 200}, {400, 300}},
       {0, false, {320, 240}, {400, 300}}, {7, false, {320, 240}, {400, 300}},
-      {2, false, {100, 120}, {400, 300}}, {3, false, {150, 150}, {200, 200}},
+      {3, false, {150, 150}, {200, 200}},
   };
   for (const auto& c : cases) {
     ItemWorld w;
     StateCreature* source = w.MakeState(400, 300);
-    w.creature->m_savedPosition = CPoint(100, 120);
     auto e = w.Effect(124, 0, c.p2);
     e->m_sourceId = c.selfSource ? w.creature->m_id : source->m_id;
     e->m_sourcePoint = CPoint(150, 150);
@@ -544,6 +546,97 @@ TEST(EffectItems, TeleportsMoveTheCreatureOrItsSource) {
     // Nobody jumped: nothing is told to the other machines.
     if (c.selfSource) {
       EXPECT_TRUE(w.queue.pending.empty());
+    }
+  }
+}
+
+// Home is where the creature last arrived walking: it walks to its own
+// spot, is thrown elsewhere, and the teleport home, arriving through its
+// effect list, brings it back. A creature that never arrived anywhere (and
+// was placed with no destination) is not thrown into the area's corner.
+TEST(EffectItems, TeleportHomeGoesWhereTheLastWalkEnded) {
+  for (const bool walked : {true, false}) {
+    ItemWorld w;
+    // A creature that takes its effects (the world's own only records them).
+    TestCreature& c = *w.Make(200, 200);
+    c.JumpToPoint(CPoint(100, 120), 1, 0, 0, 0);
+    if (walked) {
+      c.SetCurrentAction(CScriptAction(23, CPoint(100, 120), 0, 0));
+      c.DispatchAction();
+      ASSERT_EQ(c.m_ptDestination, CPoint(100, 120));
+    }
+    c.JumpToPoint(CPoint(300, 260), 1, 0, 0, 0);
+    const CPoint thrown = c.m_pos;
+    auto e = w.Effect(124, 0, 2);
+    e->m_timing = CActiveEffect::kTimingPermanent;
+    e->m_targetPoint = CPoint(320, 240);
+    c.AddEffect(e.release(), 1, true, true);
+    EXPECT_EQ(c.m_pos, walked ? CPoint(100, 120) : thrown) << walked;
+    EXPECT_EQ(c.TimedEffectList().GetCount(), 0) << walked;
+  }
+}
+
+// Shutting off a casting kind tells the party once, when the member casts
+// that kind: arcane casting (0) for mages, sorcerers and bards, divine (1)
+// for the priestly classes; not with a special word, nor for other kinds.
+TEST(EffectItems, ShuttingOffCastingTellsACasterOnce) {
+  const struct {
+    uint32_t kind, special;
+    uint8_t classId;
+    uint32_t text;  // 0: none
+  } cases[] = {{0, 0, 1, 0xF000CC}, {0, 0, 5, 0xF000CC}, {0, 0, 2, 0},        {1, 0, 12, 0xF000A5},
+               {1, 0, 1, 0},        {0, 1, 1, 0},        {2, 0, 1, 0},        {1, 0, 8, 0xF000A5}};
+  for (const auto& k : cases) {
+    ItemWorld w;
+    w.game.m_pPartyMessageQueue = &w.queue;
+    w.game.m_options.m_nEffectTextLevel |= 0x10;
+    TestCreature& c = *w.Make(200, 200);
+    ASSERT_TRUE(w.game.AddCharacterToParty(c.m_id, -1));
+    c.m_fileSpec.m_Class = k.classId;
+    auto e = w.Effect(145, 0, k.kind);
+    e->m_special = k.special;
+    e->m_timing = CActiveEffect::kTimingPermanentAfterDeath;
+    c.TimedEffectList().AddTail(e.release());
+    for (int pass = 0; pass < 2; ++pass) StateWorld::Rebuild(c);
+    int told = 0;
+    for (const auto& m : w.queue.pending)
+      if (auto* t = dynamic_cast<CNetMessageDisplayObjectTextRef*>(m.get())) {
+        EXPECT_EQ(t->m_text, k.text);
+        ++told;
+      }
+    EXPECT_EQ(told, k.text != 0 ? 1 : 0) << k.kind << " " << int(k.classId) << " " << k.special;
+    w.game.m_pPartyMessageQueue = nullptr;
+  }
+}
+
+// Taking an item from a party member shows its event text; from anyone
+// else, or when it has no such item, nothing.
+TEST(EffectItems, TakingAnItemFromAMemberShowsItsEventText) {
+  const struct {
+    bool member, holds;
+  } cases[] = {{true, true}, {false, true}, {true, false}};
+  for (const auto& k : cases) {
+    ItemWorld w;
+    w.game.m_options.m_nAutoPauseState = 0x1;
+    TestCreature& c = *w.Make(200, 200);
+    if (k.member) {
+      ASSERT_TRUE(w.game.AddCharacterToParty(c.m_id, -1));
+    }
+    QuietWorldScreen screen;
+    GameServices services;
+    services.world = &screen;
+    SetGameServicesForTest(&services);
+    if (k.holds) c.m_equipment[20] = std::make_unique<CItemInstance>(CResRef("E8BGEM"), 1, 0, 0, 0, 0);
+    auto e = w.Effect(112, 3, 0);
+    e->m_resource = CResRef("E8BGEM");
+    e->m_timing = CActiveEffect::kTimingPermanent;
+    c.AddEffect(e.release(), 1, true, true);
+    SetGameServicesForTest(nullptr);
+    EXPECT_EQ(c.m_equipment[20], nullptr);
+    const bool shown = k.member && k.holds;
+    EXPECT_EQ(screen.m_nAutoPauseNotices, shown ? 1u : 0u) << k.member << k.holds;
+    if (shown) {
+      EXPECT_EQ(screen.m_autoPauseNotice.strref, 0xF0000Cu);
     }
   }
 }

@@ -179,6 +179,19 @@ TEST(EffectRemovals, RemovalsBySchoolTypeOpcodeAndSource) {
   });
 }
 
+// Ending a modal action asks the creature's walk to stop; without a path
+// the effect waits for one. A creature with no modal action is left alone.
+TEST(EffectRemovals, EndingAModalActionAsksTheWalkToStop) {
+  for (const uint8_t modal : {uint8_t(1), uint8_t(0)}) {
+    TestCreature c;
+    c.m_nModalState = modal;
+    c.TimedEffectList().AddTail(Make({363}));
+    Rebuild(c);
+    EXPECT_EQ(c.m_bRefreshOnPath, modal) << int(modal);
+    EXPECT_EQ(c.TimedEffectList().GetCount(), modal) << int(modal);
+  }
+}
+
 // The school removal tells the message window once, however many lists
 // lost effects; one that removes nothing says nothing.
 TEST(EffectRemovals, SchoolRemovalShowsOneMessage) {

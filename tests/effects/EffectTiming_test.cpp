@@ -189,15 +189,18 @@ TEST(EffectTiming, ConvertDurationsStopsAtTheFirstExpiredEffect) {
 }
 
 TEST(EffectTiming, RemoveExpiredWithItsLookAhead) {
-  for (uint32_t lookAhead : {0u, 1u}) {
+  // The longest look-ahead reaches the end of time rather than wrapping
+  // round to the past.
+  for (uint32_t lookAhead : {0u, 1u, 0xFFFFFFFFu}) {
     TimingWorld w;
     w.At(200);
     CEffectList& list = w.creature->TimedEffectList();
     struct Entry {
       uint32_t mode, duration;
       bool gone;
-    } entries[] = {{4096, 199, true},          {4096, 200, true}, {4096, 201, lookAhead == 1},
-                   {6, 200, true},             {6, 201, lookAhead == 1},
+    } entries[] = {{4096, 199, true},          {4096, 200, true}, {4096, 201, lookAhead != 0},
+                   {4096, 0xFFFFFFFF, lookAhead == 0xFFFFFFFF},
+                   {6, 200, true},             {6, 201, lookAhead != 0},
                    {7, 100, false},            {8, 100, false},   {1, 0, false},
                    {0, 0, false},              {10, 0, false}};
     std::vector<TimedProbe*> probes;
