@@ -33,6 +33,8 @@ struct Rect {
 constexpr Rect Item(Point menu, int x, int y, int w, int h) { return {menu.x + x, menu.y + y, menu.x + x + w, menu.y + y + h}; }
 constexpr Point Centre(Rect r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+constexpr Point kCorner{0, 0};
+
 // The demo's menus (vgen/menus.py, frontdoor_menus.py, story_menus.py,
 // chargenstepmenus.py, connectiondialogs.py, characterscene.py,
 // recorddemo.py), each centred unless said: START 400 x 520.
@@ -60,11 +62,16 @@ constexpr Point kDialog{312, 284};
 constexpr Rect kDialogTitle = Item(kDialog, 10, 10, 380, 50), kDialogEdit = Item(kDialog, 40, 70, 320, 34);
 constexpr Rect kProviderBack = Item(kDialog, 20, 140, 170, 40), kProviderTcpIp = Item(kDialog, 200, 140, 170, 40);
 constexpr Rect kAddressBack = Item(kDialog, 260, 140, 110, 40);
-// LOAD 400 x 390: the second row is the save "000000001-Demo".
+// LOAD 400 x 390: the first row is the save "000000002-World" (Aria may be
+// exported), the second "000000001-Demo" (Orla stands in view).
 constexpr Point kLoad{312, 189};
-constexpr Rect kLoadRow2 = Item(kLoad, 40, 120, 320, 40);
+constexpr Rect kLoadRow1 = Item(kLoad, 40, 80, 320, 40), kLoadRow2 = Item(kLoad, 40, 120, 320, 40);
+// The world's options button at the bottom right, and the escape menu
+// (400 x 280) that it opens.
+constexpr Rect kWorldOptions = Item(kCorner, 920, 716, 96, 44);
+constexpr Point kEsc{312, 244};
+constexpr Rect kEscLoad = Item(kEsc, 100, 100, 200, 40);
 // The record screen's menus stand at the top left.
-constexpr Point kCorner{0, 0};
 constexpr Rect kRecordCustomize = Item(kCorner, 240, 250, 200, 40), kRecordExport = Item(kCorner, 20, 300, 200, 40),
                kRecordBack = Item(kCorner, 240, 300, 200, 40);
 constexpr Rect kCustomizeRows = Item(kCorner, 40, 110, 320, 240), kCustomizeCancel = Item(kCorner, 220, 600, 160, 40);
@@ -129,13 +136,13 @@ bool WaitForEnd(ProgramRun& run, int ms) {
   return run.WaitUntil(ended, ms, "the program's end") || ended();
 }
 
-// Watches only: each change of the menus on the stack is logged, and once
-// the world has run a second, where the demo's smith Orla stands on the
-// screen (the test clicks her there).
+// Watches only: each change of the menus on the stack is logged, and each
+// time the world has run a second after its menus came, where the demo's
+// smith Orla stands on the screen (the test clicks her there).
 constexpr char kObserver[] = R"(
 local watched = { 'START', 'OPTIONS_GAMEPLAY', 'MOVIES', 'IMPORTPARTY', 'CONNECTION',
   'CONNECTION_WAITING_FOR_PROVIDER', 'CONNECTION_IP', 'LOAD', 'WORLD_ACTIONBAR', 'CHARACTER',
-  'CHARACTER_CUSTOMIZE', 'CHARACTER_EXPORT', 'WORLD_DIALOG' }
+  'CHARACTER_CUSTOMIZE', 'CHARACTER_EXPORT', 'ESC_MENU', 'WORLD_DIALOG' }
 local last, worldTicks = nil, 0
 function tick_cucumber()
   local names = {}
@@ -147,6 +154,7 @@ function tick_cucumber()
     last = now
     print('menus: [' .. now .. ']')
   end
+  if now ~= 'WORLD_ACTIONBAR' then worldTicks = 0 end
   if now == 'WORLD_ACTIONBAR' and worldTicks >= 0 then
     worldTicks = worldTicks + 1
     if worldTicks == 30 then
@@ -265,15 +273,10 @@ TEST_F(EveryScreenProgram, ThePlayerReachesEachScreenThroughTheDemosMenusAndSees
       << run.log();
   ASSERT_TRUE(ClickUntil(kAddressBack, "START")) << run.log();
 
-  // The demo's save, its record screen with the customisation and the
+  // The world save, its record screen with the customisation and the
   // export.
   ASSERT_TRUE(ClickUntil(kStartLoad, "LOAD")) << run.log();
-  ASSERT_TRUE(ClickUntil(kLoadRow2, "WORLD_ACTIONBAR")) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: screens: Orla at ", 60000)) << run.log();
-  Point orla{-1, -1};
-  std::sscanf(run.log().c_str() + run.log().find("LPRINT: screens: Orla at "), "LPRINT: screens: Orla at %d,%d", &orla.x,
-              &orla.y);
-  ASSERT_GE(orla.x, 0) << run.log();
+  ASSERT_TRUE(ClickUntil(kLoadRow1, "WORLD_ACTIONBAR")) << run.log();
   ASSERT_TRUE(KeyUntil("c", "CHARACTER")) << run.log();
   ASSERT_TRUE(Shows([](const ScreenPicture& p) { return White(p, kRecordCustomize) > 30; }, "the record screen"))
       << run.log();
@@ -296,6 +299,17 @@ TEST_F(EveryScreenProgram, ThePlayerReachesEachScreenThroughTheDemosMenusAndSees
                             "the exported character file"))
       << run.log();
   ASSERT_TRUE(ClickUntil(kRecordBack, "WORLD_ACTIONBAR")) << run.log();
+
+  // The escape menu's load of the demo save, where Orla stands in view.
+  ASSERT_TRUE(ClickUntil(kWorldOptions, "ESC_MENU")) << run.log();
+  ASSERT_TRUE(ClickUntil(kEscLoad, "LOAD")) << run.log();
+  const size_t loaded = run.log().size();
+  ASSERT_TRUE(ClickUntil(kLoadRow2, "WORLD_ACTIONBAR")) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(loaded, "LPRINT: screens: Orla at ", 60000)) << run.log();
+  Point orla{-1, -1};
+  std::sscanf(run.log().c_str() + run.log().find("LPRINT: screens: Orla at ", loaded), "LPRINT: screens: Orla at %d,%d",
+              &orla.x, &orla.y);
+  ASSERT_GE(orla.x, 0) << run.log();
 
   // Orla's farewell ends the demo: the splash picture, then the start menu.
   ASSERT_TRUE(ClickUntil({orla.x - 2, orla.y - 6, orla.x + 2, orla.y - 2}, "WORLD_DIALOG")) << run.log();
