@@ -14,6 +14,9 @@
 # area at once.
 # VORTAN_PROGRAM names a program already built to start instead of building
 # one; VORTAN_DEMO a folder for the demo installation other than build/demo.
+# The demo's movies are made with the WebM writer that is built beside the
+# program (VORTAN_MOVIE_TOOL names one beside a VORTAN_PROGRAM; without it
+# the demo has no movie).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -46,11 +49,14 @@ else
   ./scripts/deps.sh
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_TESTS=OFF -DVORTAN_BENCH=OFF >/dev/null
-  cmake --build build/release -j "$(nproc)" --target vortan
+  cmake --build build/release -j "$(nproc)" --target vortan webm_writer
   program="$PWD/build/release/src/program/vortan"
+  VORTAN_MOVIE_TOOL="$PWD/build/release/tests/fixtures/tools/webm_writer/webm_writer"
 fi
 demo="${VORTAN_DEMO:-$PWD/build/demo}"
-python3 tests/fixtures/gen.py demo "$demo"
+movieArgs=()
+if [ -n "${VORTAN_MOVIE_TOOL:-}" ]; then movieArgs=(--movie-tool "$VORTAN_MOVIE_TOOL"); fi
+python3 tests/fixtures/gen.py demo "$demo" ${movieArgs[@]+"${movieArgs[@]}"}
 export XDG_DOCUMENTS_DIR="$demo/documents"
 
 if [ -n "$scene" ]; then

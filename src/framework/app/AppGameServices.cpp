@@ -47,7 +47,9 @@ class AppScreenHooks final : public GameScreenHooks {
     CScreenStart* start = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pStart : nullptr;
     if (start == nullptr) return;
     if (mode != -1) start->m_nEngineState = mode;
-    start->m_bReturnToStart = 1;
+    // The start screen's next tick turns the request into the splash
+    // sequence, which comes back to it when its pictures have been shown.
+    start->RequestSplash();
     CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
     if (active != nullptr && active != start)
       active->SwitchToEngine(start);

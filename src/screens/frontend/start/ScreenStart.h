@@ -75,10 +75,10 @@ class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
   uint8_t m_bConnectionHandover = 0;
   int32_t m_bQuitRequest = 0;
   int32_t m_bEndCreditsRequest = 0;
-  int32_t m_bSplashRequest = 0;
   // Set by the scripts that send the game back here from play (before the
-  // switch that activates the screen).
-  int32_t m_bReturnToStart = 0;
+  // switch that activates the screen): the next tick shows the splash
+  // sequence.
+  int32_t m_bSplashRequest = 0;
 
  private:
   void SetActiveCampaign(int32_t value);
