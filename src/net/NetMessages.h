@@ -519,8 +519,15 @@ class CNetMessageHandler {
   // a lock it owns itself; both forget the request. False outside a session.
   virtual bool ReleaseDialogLock();
   // Host: a lock whose owner left is cleared, else the owner is asked
-  // ('D' 'K') whether it still needs it.
+  // ('D' 'K') whether it still needs it; the host, as owner, gives its own
+  // lock back unless it is in a dialog.
   bool CheckDialogLock();
+  // The world screen's dialog start: the request is over, and the host
+  // records the lock for the player whose character holds the dialog.
+  void NoteDialogStart(int32_t ownerPlayer);
+  // A dialog start that does not go on gives the lock back: a client tells
+  // the host, the host frees the lock when that player holds it.
+  void NoteDialogStartFailed(int32_t ownerPlayer);
   // The host's world update, each frame in a session: the hold counter
   // counts while the host is not in a dialog itself; at 30 the owner is
   // checked.
