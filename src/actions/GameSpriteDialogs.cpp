@@ -80,20 +80,25 @@ bool InSight(const CGameSprite& a, const CGameSprite& b) {
          a.m_pArea->CheckLineOfSight(b.m_pos, a.m_pos, a.GetTerrainTable(), 0, a.GetSightRadius());
 }
 
-// The session's handshake that pauses every player for a dialog, as a
-// status: 1 go on, 0 wait, -1 refused. Without a handler nobody can refuse.
-int32_t PauseHandshake() {
+// The session's dialog lock, which lets one player at a time hold a dialog
+// that pauses every player, as a status: 1 go on, 0 wait (asked, each frame
+// until the host answers), -1 refused. Without a handler nobody can refuse.
+// A conversation the player ordered (`playerOrdered`) needs the dialog
+// permission of the player's slot as well.
+int32_t PauseHandshake(bool playerOrdered) {
   CNetMessageHandler* handler = vortan::CurrentGameServices().handler;
-  const int32_t answer = handler != nullptr ? vortan::SessionRequests().RequestDialogPause(*handler, 0) : 1;
+  const int32_t answer =
+      handler != nullptr ? vortan::SessionRequests().RequestDialogPause(*handler, playerOrdered ? 1 : 0) : 1;
   return answer == 1 ? 1 : answer == 2 ? 0 : -1;
 }
 
 // The multiplayer permission of a conversation: 1 go on, 0 wait, -1
 // refused. A dialog that runs without the pause asks the partner's machine
-// when that one controls the partner; any other asks for the pause.
-int32_t SessionPermission(CGameSprite& speaker, CGameSprite& partner, bool nonPausing, int32_t& requestState) {
+// when that one controls the partner; any other asks for the lock.
+int32_t SessionPermission(CGameSprite& speaker, CGameSprite& partner, bool nonPausing, int32_t& requestState,
+                          bool playerOrdered = false) {
   if (!Session()) return 1;
-  if (!nonPausing) return PauseHandshake();
+  if (!nonPausing) return PauseHandshake(playerOrdered);
   if (partner.IsControlledHere()) return 1;
   speaker.PostMessage(
       std::make_unique<CNetMessageRequestDialog>(speaker.m_dialogResRef, speaker.m_id, speaker.m_id, partner.m_id));
@@ -205,8 +210,9 @@ uint16_t CGameSprite::TalkTo(CGameSprite* partner) {
   RemoveStatProtection();
   m_recordedObject19 = partner->m_liveTypeAI;
   partner->m_recordedObject19 = m_liveTypeAI;
+  // The order to go and talk is the player's own conversation.
   const int32_t permission =
-      SessionPermission(*this, *partner, NonPausing(FlagsOf(partner->m_dialogResRef)), m_nConversationRequest);
+      SessionPermission(*this, *partner, NonPausing(FlagsOf(partner->m_dialogResRef)), m_nConversationRequest, true);
   if (permission == 0) return kWait;
   if (permission < 0) return kFailed;
   if (!vortan::WorldMessages().StartDialog(this, partner, 0, 0, CString(), 0, 0)) {

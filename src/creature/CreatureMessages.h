@@ -82,6 +82,10 @@ class CNetMessageSpriteStop : public CGameMessage<20, 1, CCreatureMessage> {
   void Run() override;
 };
 using CNetMessageSpriteStopWalk = CNetMessageSpriteStop;
+// What a change of body sends when the new footprint cannot follow the old
+// path: the same stop, run where the creature is controlled, whose update
+// then brings the creature's new footprint to the other machines.
+using CNetMessageSpriteResetPath = CNetMessageSpriteStop;
 
 class CNetMessageSetSequence : public CGameMessage<50, 1, CCreatureMessage> {
  public:

@@ -4,6 +4,7 @@
 #include "animation/AnimationFactory.h"
 #include "animation/CreatureAnimation.h"
 #include "creature/CreatureFile.h"
+#include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "creature/RefreshMessages.h"
 #include "effects/EffectBodies_local.h"
@@ -77,6 +78,9 @@ uint32_t CEffect53::ApplyEffect(CGameSprite& c) {
   }
   const uint32_t oldSpace = c.m_pAnimation != nullptr ? c.m_pAnimation->GetPersonalSpace() : 0;
   const bool footprint = oldSpace != m_extraWord1;
+  // A footprint of another size cannot follow the path it is on.
+  if (footprint && c.m_pPath != nullptr && c.m_nPathLength > 0)
+    c.PostMessage(std::make_unique<CNetMessageSpriteResetPath>(c.m_id));
   c.UnequipAllItems(true);
   if (footprint && c.m_pArea != nullptr && (c.m_pAnimation == nullptr || c.m_pAnimation->GetListType() != 2))
     c.RemoveFromSearchMap();

@@ -22,8 +22,17 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessages.h"
 
 namespace {
+
+// The host makes `player` the controller of `object` (only the host hands
+// control over; a hand-over already made is not asked again).
+void HandControlTo(const CGameSprite& object, int32_t player) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionHost(s) || s.handler == nullptr || player == 0 || object.m_remotePlayerId == player) return;
+  s.handler->GiveObjectControl(player, object.m_id);
+}
 
 using F = CCreatureFileHeader;
 
@@ -220,9 +229,10 @@ uint32_t CEffect196::ApplyEffect(CGameSprite& familiar) {
   if (CGameSprite* master = MasterAt(m_extraWord1)) {
     if (CTalkTable* talk = vortan::ApplicationTalkTable())
       talk->m_tokens.SetAt("FAMILIAR_SUMMONER", master->GetNameText().GetString());
+    // In a session the familiar is played by its master's player.
+    if (familiar.IsControlledHere() && !master->IsControlledHere())
+      HandControlTo(familiar, master->m_remotePlayerId);
   }
-  // Control of the familiar passing to its master's player waits for the
-  // session's object control.
   const bool recorded = game != nullptr && game->m_nFamiliarSummoner == m_extraWord1 && game->m_nEffectValue != 0 &&
                         familiar.IsAlive();
   if (!recorded)

@@ -5,6 +5,7 @@
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "creature/CreatureFile.h"
+#include "creature/CreatureMessages.h"
 #include "creature/CreatureStats.h"
 #include "creature/GameSprite.h"
 #include "creature/RefreshMessages.h"
@@ -99,11 +100,10 @@ uint32_t CEffect135::ApplyEffect(CGameSprite& c) {
     if (formId != CurrentAnimationId(c)) c.SetSequence(7);
     const int32_t oldSpace = c.GetPersonalSpace();
     const bool spaceChanged = m_extraWord1 != 0 && int32_t(m_extraWord1) != oldSpace;
-    if (first && spaceChanged && c.m_pArea != nullptr) {
-      // A footprint of another size cannot follow the old path.
-      c.ClearPath();
-      c.CancelPathSearch();
-    }
+    // A footprint of another size cannot follow the old path: the machine
+    // that controls the creature drops it and its pending search.
+    if (first && spaceChanged && c.m_pArea != nullptr)
+      c.PostMessage(std::make_unique<CNetMessageSpriteResetPath>(c.m_id));
     int32_t rememberedSpeed = -1;
     if (c.m_pAnimation != nullptr &&
         (m_param2 != 0 || c.m_pAnimation->GetCurrentMoveScale() != c.m_pAnimation->GetMoveScale()))

@@ -13,8 +13,18 @@
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/MerGame.h"
+#include "net/NetMessages.h"
 
 namespace {
+
+// The host makes `player` the controller of `object` (only the host hands
+// control over; a hand-over already made is not asked again).
+void HandControlTo(const CGameSprite& object, int32_t player) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionHost(s) || s.handler == nullptr || player == 0 || object.m_remotePlayerId == player) return;
+  s.handler->GiveObjectControl(player, object.m_id);
+}
 
 using F = CCreatureFileHeader;
 
@@ -200,8 +210,12 @@ uint32_t CEffect237::ApplyEffect(CGameSprite& image) {
   image.m_derivedStats.SetStat(kStatMaster, master);
   image.m_derivedStats.SetStat(kStatKind, int32_t(m_param2));
   CGameSprite* o = vortan::ResolveCreature(master);
-  // Control of the image passing to the master's player waits for the
-  // session's object control.
+  // In a session the image of a party member is played by the player who
+  // owns the member's character slot.
+  if (o != nullptr && game != nullptr && !o->IsControlledHere()) {
+    const int16_t slot = game->GetPortraitIndex(o->m_id);
+    if (slot >= 0) HandControlTo(image, game->m_sessionSettings.GetCharacterSlotOwner(slot));
+  }
   if (o != nullptr) o->m_derivedStats.SetStat(kStatImage, image.m_id);
   // The link is told once, when it is first made.
   if (m_firstApplication != 0) {

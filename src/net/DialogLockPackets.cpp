@@ -63,8 +63,11 @@ uint8_t CNetMessageHandler::RequestDialogLock(uint8_t kind) {
     if (g == nullptr || WorldPaused(s) || InDialogMode(*g)) return kRefused;
     if (g->m_bDialogLockHeld) {
       m_bDialogLockPending = 0;
+      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Dialog lock: this machine waits, player %u holds it",
+                  unsigned(g->m_nDialogLockOwner));
       return kHeld;
     }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Dialog lock: granted to player %d", int(session->m_nLocalPlayerId));
     TakeLock(*g, uint32_t(session->m_nLocalPlayerId));
     m_bDialogLockPending = m_bDialogLockAnswered = 1;
     m_nDialogLockAnswer = kGranted;
@@ -129,8 +132,39 @@ bool CNetMessageHandler::CheckDialogLock() {
     ClearDialogLockRequest();
     return true;
   }
-  if (owner == session->m_nLocalPlayerId) return true;
+  if (owner == session->m_nLocalPlayerId) {
+    // The host answers its own check as an owner does: the watchdog asks
+    // only while the host is in no dialog, so the lock is no longer used.
+    // Left held, it would refuse every later dialog of the session.
+    if (!InDialogMode(*g)) {
+      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Dialog lock: given back by player %d", int(owner));
+      ReleaseDialogLock();
+    }
+    return true;
+  }
   return session->SendMessage(session->GetPlayerName(slot), 0, 'D', 'K', nullptr, 0);
+}
+
+void CNetMessageHandler::NoteDialogStart(int32_t ownerPlayer) {
+  ClearDialogLockRequest();
+  CMultiplayerSession* session = ActiveSession();
+  CMerGame* g = vortan::CurrentGameServices().game;
+  if (session == nullptr || !session->m_bHosting || g == nullptr || ownerPlayer == 0) return;
+  TakeLock(*g, uint32_t(ownerPlayer));
+}
+
+void CNetMessageHandler::NoteDialogStartFailed(int32_t ownerPlayer) {
+  CMultiplayerSession* session = ActiveSession();
+  if (session == nullptr) return;
+  if (!session->m_bHosting) {
+    ReleaseDialogLock();
+    return;
+  }
+  // Only the lock this start recorded goes back: a dialog running for
+  // another player keeps its own.
+  CMerGame* g = vortan::CurrentGameServices().game;
+  if (g != nullptr && g->m_bDialogLockHeld && g->m_nDialogLockOwner == uint32_t(ownerPlayer)) FreeLock(*g);
+  ClearDialogLockRequest();
 }
 
 void CNetMessageHandler::StepDialogLockWatchdog() {
@@ -163,6 +197,8 @@ bool CNetMessageHandler::OnDialogLockRequest(int32_t slot, const uint8_t* packet
   uint8_t answer = !g.m_bDialogLockHeld && allowed ? kGranted : kRefused;
   if (kind == 1 && !g.m_sessionSettings.GetPermission(slot, kDialogPermission)) answer = kHeld;
   if (answer == kGranted) TakeLock(g, uint32_t(player));
+  SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Dialog lock: player %d asks (kind %u), answer %u", int(player),
+              unsigned(kind), unsigned(answer));
   session->SendMessage(session->GetPlayerName(slot), 0, 'D', 'r', &answer, 1);
   return true;
 }
@@ -188,7 +224,10 @@ bool CNetMessageHandler::OnDialogLockReleased(int32_t slot, const uint8_t* packe
     return false;
   const int32_t player = session->GetPlayerId(slot);
   // Only the owner gives its lock back.
-  if (player != 0 && g->m_bDialogLockHeld && g->m_nDialogLockOwner == uint32_t(player)) FreeLock(*g);
+  if (player != 0 && g->m_bDialogLockHeld && g->m_nDialogLockOwner == uint32_t(player)) {
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Dialog lock: given back by player %d", int(player));
+    FreeLock(*g);
+  }
   return true;
 }
 

@@ -1,4 +1,4 @@
-// The keep-alive's payload and the stand-in bodies of the handler and session settings.
+// The keep-alive's payload and the handler's own bodies: progress, chat, saving, the receiver table, dispatch and the blocking-request service.
 #include "net/NetMessages.h"
 
 #include <cstdio>
@@ -272,7 +272,7 @@ bool CNetMessageHandler::Dispatch(int32_t senderSlot, const uint8_t* packet, siz
     return true;
   }
   if (const Receiver* receiver = FindReceiver(type, subtype)) return (*receiver)(senderSlot, packet, size);
-  // The family's receiver is not part of this build yet.
+  // A known pair whose family installed no receiver on this handler.
   ++m_nNullReceived;
   SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "session packet %c %c from slot %d: no receiver yet", type, subtype,
                int(senderSlot));

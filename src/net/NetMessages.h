@@ -28,9 +28,9 @@ class CNetMessageKeepAlive : public CGameMessage<145, 5> {
   void Marshal(std::vector<uint8_t>& payload) const override;
 };
 
-// Sends the application's session messages and keeps when each slot was
-// last heard from. This stand-in records what it was asked to send: there is
-// no transport to send it over.
+// Sends the session messages through the session layer, receives the
+// letter-coded packets of every family and keeps when each slot was last
+// heard from; m_sent records what it was asked to send, one line per call.
 class CNetMessageHandler {
  public:
   static constexpr int32_t kSlots = 6;
@@ -186,9 +186,9 @@ class CNetMessageHandler {
   int32_t m_departedPlayerIds[kSlots] = {};
   uint8_t m_bDepartedPending = 0;
 
-  // The session packets' receivers, keyed by type letter and subtype. The
-  // families not built yet answer through a logging null. Dispatch drops
-  // pairs the table does not hold; false when nothing took the packet.
+  // The session packets' receivers, keyed by type letter and subtype; a known
+  // pair whose family installed none here is counted and logged. Dispatch
+  // drops pairs the table does not hold; false when nothing took the packet.
   using Receiver = std::function<bool(int32_t senderSlot, const uint8_t* packet, size_t size)>;
   static bool IsKnownPair(uint8_t type, uint8_t subtype);
   // Installs (or, with an empty receiver, removes) the receiver of a pair;
@@ -519,8 +519,15 @@ class CNetMessageHandler {
   // a lock it owns itself; both forget the request. False outside a session.
   virtual bool ReleaseDialogLock();
   // Host: a lock whose owner left is cleared, else the owner is asked
-  // ('D' 'K') whether it still needs it.
+  // ('D' 'K') whether it still needs it; the host, as owner, gives its own
+  // lock back unless it is in a dialog.
   bool CheckDialogLock();
+  // The world screen's dialog start: the request is over, and the host
+  // records the lock for the player whose character holds the dialog.
+  void NoteDialogStart(int32_t ownerPlayer);
+  // A dialog start that does not go on gives the lock back: a client tells
+  // the host, the host frees the lock when that player holds it.
+  void NoteDialogStartFailed(int32_t ownerPlayer);
   // The host's world update, each frame in a session: the hold counter
   // counts while the host is not in a dialog itself; at 30 the owner is
   // checked.

@@ -1,4 +1,4 @@
-// The default session requests of the dialog and presentation actions: recorded in the handler's sent lines.
+// The default session requests of the dialog and presentation actions: the dialog lock, and the chapter, text-screen and reveal packets.
 #include "net/SessionRequests.h"
 
 #include <string>
@@ -16,9 +16,8 @@ ISessionRequests* g_requests = &g_default;
 
 }  // namespace
 
-int32_t ISessionRequests::RequestDialogPause(CNetMessageHandler& handler, int32_t mode) {
-  handler.m_sent.push_back("dialog pause " + std::to_string(mode));
-  return 1;
+int32_t ISessionRequests::RequestDialogPause(CNetMessageHandler& handler, int32_t kind) {
+  return handler.RequestDialogLock(uint8_t(kind == 1 ? 1 : 0));
 }
 
 void ISessionRequests::SendChapterRequest(CNetMessageHandler& handler, int32_t chapter, const char* text) {

@@ -1,4 +1,4 @@
-// The requests the dialog and presentation actions make of the session's message handler: the dialog pause handshake, a client's chapter and text-screen requests and the world-map reveal.
+// The requests the dialog and presentation actions make of the session's message handler: the dialog lock, a client's chapter and text-screen requests and the world-map reveal.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +8,19 @@ class CNetMessageHandler;
 
 namespace vortan {
 
-// The default records each request in the handler's sent lines ("dialog
-// pause N", "chapter request N text", "text screen request text", "world map
-// reveal AREA flag") and sends the chapter and text-screen requests to the
-// host ('J' 'r', 't' 'r') and the reveal to every other player ('m' 'R'),
-// net/PresentationPackets.h. The dialog pause's family is not built yet:
-// with nobody to ask, the pause goes on. Tests install their own to script
-// the other machine's answers.
+// The default asks the handler for the dialog lock, records the other
+// requests in the handler's sent lines ("chapter request N text", "text
+// screen request text", "world map reveal AREA flag") and sends the chapter
+// and text-screen requests to the host ('J' 'r', 't' 'r') and the reveal to
+// every other player ('m' 'R'), net/PresentationPackets.h.
 class ISessionRequests {
  public:
   virtual ~ISessionRequests() = default;
-  // 1 go on, 2 wait, 0 or 3 refused.
-  virtual int32_t RequestDialogPause(CNetMessageHandler& handler, int32_t mode);
+  // The dialog lock that a dialog which pauses every player needs
+  // (CNetMessageHandler::RequestDialogLock, polled each frame): 1 go on, 2
+  // wait, 0 or 3 refused. Kind 1 is a conversation the player ordered,
+  // which needs the dialog permission; 0 any other.
+  virtual int32_t RequestDialogPause(CNetMessageHandler& handler, int32_t kind);
   virtual void SendChapterRequest(CNetMessageHandler& handler, int32_t chapter, const char* text);
   virtual void SendTextScreenRequest(CNetMessageHandler& handler, const char* text);
   virtual void SendWorldMapReveal(CNetMessageHandler& handler, const char* area, uint8_t canTravel);

@@ -120,6 +120,44 @@ TEST_F(FormChangeTest, AFullChangeTakesTheFormAndItsStatisticsAtEveryRebuild) {
   EXPECT_EQ(c->m_colors[0], 0);
 }
 
+// A form of another personal space cannot follow the creature's path: the
+// first application asks the controlling machine to drop it (the path goes
+// when the message runs); a personal space held by the creature's override
+// byte is the space the form is compared with.
+TEST_F(FormChangeTest, AnotherFootprintDropsThePathWhereTheCreatureIsControlled) {
+  for (const bool overridden : {false, true}) {
+    SCOPED_TRACE(overridden ? "override 5" : "own space 3");
+    c->m_nAnimationOverrideMask = overridden ? 0x04 : 0;
+    c->m_nPersonalSpaceOverride = 5;
+    c->m_pPath = new int32_t[2]{1, 2};
+    c->m_nPathLength = 2;
+    Form("FXFORM", 1);
+    Rebuild();
+    EXPECT_EQ(AnimationId(), kFormAnimation);
+    EXPECT_EQ(Posted<CNetMessageSpriteResetPath>(), overridden ? 0 : 1);
+    EXPECT_EQ(c->m_nPathLength, 2) << "nothing dropped before the message runs";
+    for (const auto& m : w.queue.pending)
+      if (m->GetSubtype() == CNetMessageSpriteResetPath::kSubtype) {
+        EXPECT_EQ(m->m_targetId, c->m_id);
+        m->Run();
+      }
+    EXPECT_EQ(c->m_nPathLength, overridden ? 2 : 0);
+    c->ClearPath();
+    c->m_pPath = new int32_t[2]{1, 2};
+    c->m_nPathLength = 2;
+    // The creature's own body back, the form is made again.
+    auto* own = static_cast<TestAnimation*>(c->m_pAnimation);
+    own->m_animationID = kOwnAnimation;
+    own->m_personalSpace = 3;
+    Rebuild();
+    EXPECT_EQ(AnimationId(), kFormAnimation);
+    EXPECT_EQ(Posted<CNetMessageSpriteResetPath>(), 0) << "only the first application";
+    c->ClearPath();
+    c->TimedEffectList().DeleteAll();
+    c->m_nAnimationOverrideMask = 0;
+  }
+}
+
 TEST_F(FormChangeTest, AnAppearanceOnlyChangeCopiesNoStatisticsAndRestsOnceInPlace) {
   Form("FXSHAPE", 1);
   Rebuild();

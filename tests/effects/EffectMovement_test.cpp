@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "area/SpawnAnimationMessages.h"
+#include "creature/AppearanceMessages.h"
+
 #include "creature/CreatureFile.h"
 #include "area/objects/AreaAnimation.h"
 #include "effects/CActiveEffect.h"
@@ -478,11 +481,15 @@ TEST(EffectMovement, NamedAnimationsFireAndChangeTheirFlags) {
     record[0x3E] = 100;
     return CAreaAnimation::Create(area, record);
   };
+  // shown, active: the values of the shown-bit (37) and frozen-bit (77)
+  // messages that tell the other machines; -1 when none is posted.
   const struct {
     uint32_t p;
     uint16_t after;
-  } cases[] = {{0x00FF0004, 0x0000}, {0x00300000, 0x0030}, {0x00110001, 0x0011}, {0x00020002, 0x00F3},
-               {0x00F00003, 0x0001}, {0x00FF0009, 0x00F1}};
+    int shown, active;
+  } cases[] = {{0x00FF0004, 0x0000, 0, -1}, {0x00300000, 0x0030, 0, -1}, {0x00110001, 0x0011, -1, -1},
+               {0x00020002, 0x00F3, -1, -1}, {0x00F00003, 0x0001, -1, -1}, {0x00FF0009, 0x00F1, -1, -1},
+               {0x00080002, 0x00F9, -1, 0},  {0x00F90000, 0x00F9, -1, 0}};
   for (const auto& k : cases) {
     MoveWorld w;
     CAreaAnimation* jet = make(w.w.b.area.get(), "FireJet1", 300, 120, 0x00F1);
@@ -497,6 +504,15 @@ TEST(EffectMovement, NamedAnimationsFireAndChangeTheirFlags) {
     e->ApplyEffect(*w.target);
     EXPECT_TRUE(e->m_bSpent);
     EXPECT_EQ(uint16_t(jet->GetRecord().flags), k.after) << std::hex << k.p;
+    int shown = -1, active = -1, told = 0;
+    for (const auto& m : w.w.queue.pending) {
+      if (m->m_targetId != jet->m_id) continue;
+      if (auto* s = dynamic_cast<const CNetMessageSetObjectShown*>(m.get())) shown = int(s->m_nValue), ++told;
+      if (auto* a = dynamic_cast<const CNetMessageSetAnimationActive*>(m.get())) active = int(a->m_value), ++told;
+    }
+    EXPECT_EQ(shown, k.shown) << std::hex << k.p;
+    EXPECT_EQ(active, k.active) << std::hex << k.p;
+    EXPECT_EQ(told, (k.shown >= 0) + (k.active >= 0)) << std::hex << k.p;
     EXPECT_EQ(uint16_t(other->GetRecord().flags), 0x00F1);
     EXPECT_EQ(uint16_t(away->GetRecord().flags), 0x00F1);
     ASSERT_EQ(ProjectileLaunches().size(), 1u);

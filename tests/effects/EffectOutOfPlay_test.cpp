@@ -15,6 +15,11 @@
 #include "framework/core/ByteReader.h"
 #include "game/GameStateMessages.h"
 #include "game/GameVariables.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "net/messages/SessionPlayers.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageSetVariable.h"
 #include "rules/records/RecordsFixture.h"
@@ -214,6 +219,94 @@ TEST_F(OutOfPlayTest, FamiliarUpkeepReportsAndSwapsOnce) {
   EXPECT_EQ(familiar->m_bRemovalRequested, 0);
   (void)master;
   w.game.m_bExpansion = 0;
+}
+
+// A session of two machines in one process: the host (Ana, player 1) and a
+// client (Bo, player 2), each with its session and handler. A process has
+// one game object, so both keep their objects in the test's game.
+struct ControlSession {
+  explicit ControlSession(CMerGame& game) : kept(CurrentGameServices()) {
+    JoinTestPlayers(hostSession, true, 2);
+    JoinTestPlayers(clientSession, false, 2);
+    host = kept, client = kept;
+    host.session = &hostSession, host.handler = &hostHandler, host.game = &game;
+    client.session = &clientSession, client.handler = &clientHandler, client.game = &game;
+    SetGameServicesForTest(&host);
+  }
+  ~ControlSession() { SetGameServicesForTest(&kept); }
+  // What the host sent Bo, received by Bo's handler; what Bo answered,
+  // received by the host's. The kinds and subtypes the host sent Bo.
+  std::vector<std::string> Exchange() {
+    std::vector<std::string> sent;
+    auto carry = [&](CMultiplayerSession& from, int32_t toSlot, GameServices& to, CNetMessageHandler& handler,
+                     int32_t fromSlot, bool note) {
+      auto& out = from.Queue(toSlot).m_outgoing;
+      SetGameServicesForTest(&to);
+      for (const auto& p : out) {
+        if (note && p.m_bytes.size() >= 3) sent.push_back(std::string{char(p.m_bytes[1]), char(p.m_bytes[2])});
+        handler.Dispatch(fromSlot, p.m_bytes.data(), p.m_bytes.size());
+      }
+      out.clear();
+    };
+    carry(hostSession, 1, client, clientHandler, 0, true);
+    carry(clientSession, 0, host, hostHandler, 1, false);
+    SetGameServicesForTest(&host);
+    return sent;
+  }
+  GameServices kept, host, client;
+  CMultiplayerSession hostSession, clientSession;
+  CNetMessageHandler hostHandler, clientHandler;
+};
+
+// Registered under the pair (owner, remote) of the session.
+void Bind(CMerGame& game, TestCreature& c, int32_t owner, int32_t remote) {
+  c.m_remotePlayerId = owner;
+  c.m_remoteObjectId = remote;
+  game.m_remoteObjectMap.Insert(uint32_t(owner), remote, c.m_id);
+}
+
+// On the host the familiar (196) of a member whom another player plays,
+// and an image (237) of a member whose character slot another player owns,
+// are handed to that player; the hand-over is asked once; nothing is
+// handed for a master played here, nor by a client.
+TEST_F(OutOfPlayTest, InASessionFamiliarsAndImagesGoToTheirMastersPlayer) {
+  TestCreature* master = Member(0);
+  TestCreature* familiar = w.Make(300, 300, 3);
+  TestCreature* image = w.Make(320, 300, 4);
+  Bind(w.game, *master, 2, 101);
+  Bind(w.game, *familiar, 1, 301);
+  Bind(w.game, *image, 1, 302);
+  w.game.m_sessionSettings.Reset();
+  w.game.m_sessionSettings.SetCharacterSlotOwner(0, 2);
+  ControlSession net(w.game);
+  auto upkeep = Effect(196, 0, 2);
+  upkeep->m_extraWord1 = 0;
+  auto link = Effect(237, 0, 2);
+  for (CGameSprite* c : {static_cast<CGameSprite*>(familiar), static_cast<CGameSprite*>(image)}) {
+    SCOPED_TRACE(c == familiar ? "familiar" : "image");
+    (c == familiar ? upkeep : link)->ApplyEffect(*c);
+    EXPECT_EQ(net.Exchange(), std::vector<std::string>{"Os"});
+    EXPECT_EQ(c->m_remotePlayerId, 2) << "Bo plays it";
+    (c == familiar ? upkeep : link)->ApplyEffect(*c);
+    EXPECT_TRUE(net.Exchange().empty()) << "handed once";
+  }
+  // A master played here keeps its familiar and image here.
+  Bind(w.game, *master, 1, 101);
+  Bind(w.game, *familiar, 1, 303);
+  Bind(w.game, *image, 1, 304);
+  w.game.m_sessionSettings.SetCharacterSlotOwner(0, 1);
+  upkeep->ApplyEffect(*familiar);
+  link->ApplyEffect(*image);
+  EXPECT_TRUE(net.Exchange().empty());
+  // A client hands nothing over.
+  Bind(w.game, *master, 1, 101);
+  Bind(w.game, *familiar, 2, 305);
+  w.game.m_sessionSettings.SetCharacterSlotOwner(0, 1);
+  SetGameServicesForTest(&net.client);
+  upkeep->ApplyEffect(*familiar);
+  EXPECT_TRUE(net.clientSession.Queue(0).m_outgoing.empty());
+  EXPECT_EQ(familiar->m_remotePlayerId, 2);
+  SetGameServicesForTest(&net.host);
 }
 
 TEST_F(OutOfPlayTest, FamiliarUpkeepRunsWhenReadFromRecords) {

@@ -336,6 +336,21 @@ TEST(Bodies, BorrowedBody) {
     e->OnRemove(*w.c);
     EXPECT_EQ(w.c->m_bAnimationChangeWanted, 1);
   }
+  for (const bool walking : {true, false}) {  // another footprint: a walker's path is dropped where it is controlled
+    BodyWorld w;
+    if (walking) {
+      w.c->m_pPath = new int32_t[1]{7};
+      w.c->m_nPathLength = 1;
+    }
+    std::unique_ptr<CActiveEffect> e(NewEffect(53));
+    e->m_param1 = 0x7100;
+    e->m_duration = 100;
+    e->ApplyEffect(*w.c);
+    EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteResetPath::kSubtype), walking ? 1 : 0) << walking;
+    w.queue.Flush();
+    EXPECT_EQ(w.c->m_nPathLength, 0);
+    w.c->ClearPath();
+  }
   {  // another machine takes the lent body as it came, its base kept too
     BodyWorld w;
     CNetMessageSpriteAnimation(w.c->m_id, 0x7100).Run();

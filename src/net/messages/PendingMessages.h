@@ -1,4 +1,4 @@
-// The classes of the subtype table that are not built yet.
+// Three game-flow messages whose runs the game installs: the cut-scene mode, the screen fade and the save into a slot.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include "net/messages/DialogPanelMessages.h"
 #include "net/messages/NetMessage.h"
 
-// The classes of the subtype table that nothing posts yet: each has its
-// number and category and no fields; Unmarshal answers 0, so a received one
-// is deleted unrun.
+// Each class keeps its number, category and wire form here; the code that
+// acts on it installs its run (the cut-scene and save runs the game's, the
+// fade the video object's), so the messages need none of them.
 // The cut-scene mode on every machine: flag 1 enters it, 0 leaves it. Its
 // run is the game's (installed; without one it does nothing). On the wire
 // the target reference (nothing is sent when it is gone) and the flag; the

@@ -10,6 +10,8 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/SessionRequests.h"
+#include "net/messages/SessionPlayers.h"
+#include "game/MerGame.h"
 
 #include <string>
 #include <vector>
@@ -240,57 +242,136 @@ TEST_F(DialogActions, TheTalkAllowedFieldLetsAQuietSpeakerTalk) {
 
 namespace {
 
-// The session's pause handshake with scripted answers.
-class ScriptedPauseHandler : public vortan::ISessionRequests {
- public:
-  int32_t RequestDialogPause(CNetMessageHandler&, int32_t mode) override {
-    asked.push_back(mode);
-    return answer;
+// The other machine of a session: its session and its lock handler, which
+// runs under its own services. A process has one game object, so the two
+// share it: only the host reads and writes the lock it keeps there.
+struct OtherMachine {
+  OtherMachine(bool host, CMerGame& g) : game(g) {
+    JoinTestPlayers(session, host, 2);
+    services.session = &session;
+    services.handler = &handler;
+    services.game = &game;
   }
-  int32_t answer = 1;
-  std::vector<int32_t> asked;
+  CMultiplayerSession session;
+  CNetMessageHandler handler;
+  CMerGame& game;
+  vortan::GameServices services;
 };
+
+// Carries what `from` sent to the player in slot `toSlot` over to `to`'s
+// handler, which receives it from `fromSlot` under its own services.
+void Carry(CMultiplayerSession& from, int32_t toSlot, OtherMachine& to, int32_t fromSlot,
+           const vortan::GameServices& back) {
+  auto& out = from.Queue(toSlot).m_outgoing;
+  SetGameServicesForTest(&to.services);
+  for (const auto& p : out) to.handler.Dispatch(fromSlot, p.m_bytes.data(), p.m_bytes.size());
+  out.clear();
+  SetGameServicesForTest(&back);
+}
 
 }  // namespace
 
-// In a session a dialog that pauses every player asks for the pause first:
-// 2 waits, 0 and 3 refuse, 1 starts; outside a session nobody is asked.
-TEST_F(DialogActions, ThePauseHandshakeInASession) {
-  ScriptedPauseHandler handler;
-  CNetMessageHandler messages;
-  vortan::SetSessionRequests(&handler);
+// In a session a dialog that pauses every player asks for the dialog lock
+// first. On the host the answer is at once: granted, then held by the host
+// itself while it keeps it; outside a session nobody is asked.
+TEST_F(DialogActions, TheHostsDialogActionsTakeTheLockAtOnce) {
   CMultiplayerSession mp;
-  mp.m_bSessionActive = 1;
-  mp.m_bHosting = 1;
+  CNetMessageHandler messages;
+  JoinTestPlayers(mp, true, 2);
   services.handler = &messages;
   services.session = &mp;
   SetGameServicesForTest(&services);
-  struct Case {
-    int32_t answer;
-    uint16_t status;
-    int started;
-  } cases[] = {{2, 0, 0}, {3, 0xFFFE, 0}, {0, 0xFFFE, 0}, {1, 0xFFFF, 1}};
+  w->game.m_sessionSettings.Reset();
   for (uint16_t id : {137, 168}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(id) + " answer " + std::to_string(c.answer));
-      handler.answer = c.answer;
-      owner->m_interactionDialogResRef = "FLOWEND";
-      const int32_t before = screen.m_nDialogsStarted;
-      const size_t asked = handler.asked.size();
-      EXPECT_EQ(Run(owner, id, talker, "FLOWEND"), c.status);
-      EXPECT_EQ(screen.m_nDialogsStarted - before, c.started);
-      EXPECT_EQ(handler.asked.size(), asked + 1);
-      End();
-    }
+    SCOPED_TRACE(id);
+    owner->m_interactionDialogResRef = "FLOWEND";
+    const int32_t before = screen.m_nDialogsStarted;
+    EXPECT_EQ(Run(owner, id, talker, "FLOWEND"), 0xFFFF);
+    EXPECT_EQ(screen.m_nDialogsStarted - before, 1);
+    EXPECT_EQ(w->game.m_bDialogLockHeld, 1);
+    EXPECT_EQ(w->game.m_nDialogLockOwner, 1u);
+    End();
+    // Held: the next dialog is refused until the lock is given back.
+    EXPECT_EQ(Run(owner, id, talker, "FLOWEND"), 0xFFFE);
+    EXPECT_EQ(screen.m_nDialogsStarted - before, 1);
+    messages.ReleaseDialogLock();
+    EXPECT_EQ(w->game.m_bDialogLockHeld, 0);
   }
+  // A dialog already shown on the host refuses at once.
+  w->game.m_nInteractionMode = CMerGame::kModeWatchedDialog;
+  EXPECT_EQ(Run(owner, 137, talker, "FLOWEND"), 0xFFFE);
+  w->game.m_nInteractionMode = CMerGame::kModeNormal;
   mp.m_bSessionActive = 0;
-  const size_t asked = handler.asked.size();
   EXPECT_EQ(Run(owner, 137, talker, "FLOWEND"), 0xFFFF);
-  EXPECT_EQ(handler.asked.size(), asked);
+  EXPECT_EQ(w->game.m_bDialogLockHeld, 0) << "outside a session there is no lock";
   End();
 
   services.handler = nullptr;
   services.session = nullptr;
   SetGameServicesForTest(&services);
-  vortan::SetSessionRequests(nullptr);
+}
+
+// A client's dialog action asks the host once and waits; the host's
+// handler answers by its lock and the sender's dialog permission (the
+// order to go and talk, 139, needs it; 137 does not); the action then goes
+// on or fails with the answer.
+TEST_F(DialogActions, AClientsDialogActionWaitsForTheHostsLock) {
+  CMultiplayerSession mp;  // this machine: Bo, player 2, slot 1
+  CNetMessageHandler messages;
+  JoinTestPlayers(mp, false, 2);
+  services.handler = &messages;
+  services.session = &mp;
+  SetGameServicesForTest(&services);
+  owner->m_dialogResRef = "FLOWEND";
+  for (TalkingCreature* c : {talker, owner}) c->m_remotePlayerId = 2;  // Bo's
+  struct Case {
+    const char* name;
+    uint16_t id;
+    bool permission;
+    uint32_t heldBy;
+    uint16_t status;
+    uint32_t owner;  // the host's lock afterwards
+  } cases[] = {
+      {"137, free", 137, false, 0, 0xFFFF, 2},
+      {"139 with the permission, free", 139, true, 0, 0xFFFF, 2},
+      {"139 without the permission", 139, false, 0, 0xFFFE, 0},
+      {"137, the host holds it", 137, true, 1, 0xFFFE, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OtherMachine host(true, w->game);  // Ana, player 1, slot 0
+    host.game.m_sessionSettings.Reset();
+    host.game.m_bDialogLockHeld = 0;
+    host.game.m_nDialogLockOwner = 0;
+    host.game.m_sessionSettings.m_slotPermissions[1].Set(2, c.permission);
+    if (c.heldBy != 0) {
+      host.game.m_bDialogLockHeld = 1;
+      host.game.m_nDialogLockOwner = c.heldBy;
+    }
+    TalkingCreature* speaker = c.id == 139 ? talker : owner;
+    TalkingCreature* listener = c.id == 139 ? owner : talker;
+    // The last case's action and the dialog's announcements are done with.
+    for (TalkingCreature* t : {talker, owner}) t->m_curAction = CScriptAction();
+    for (int32_t slot = 0; slot < 2; ++slot) mp.Queue(slot).m_outgoing.clear();
+    const int32_t before = screen.m_nDialogsStarted;
+    EXPECT_EQ(Run(speaker, c.id, listener, "FLOWEND"), 0);
+    EXPECT_EQ(Run(speaker, c.id, listener, "FLOWEND"), 0);  // asked once, still waiting
+    ASSERT_EQ(mp.Queue(0).m_outgoing.size(), 1u);
+    EXPECT_EQ(mp.Queue(0).m_outgoing.front().m_bytes,
+              (std::vector<uint8_t>{0xFF, 'D', 'R', uint8_t(c.id == 139 ? 1 : 0)}));
+    Carry(mp, 0, host, 1, services);
+    EXPECT_EQ(host.game.m_nDialogLockOwner, c.owner);
+    // The host's answer reaches this machine's handler; the next run takes it.
+    auto& answer = host.session.Queue(1).m_outgoing;
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_TRUE(messages.Dispatch(0, answer.front().m_bytes.data(), answer.front().m_bytes.size()));
+    answer.clear();
+    EXPECT_EQ(Run(speaker, c.id, listener, "FLOWEND"), c.status);
+    EXPECT_EQ(screen.m_nDialogsStarted - before, c.status == 0xFFFF ? 1 : 0);
+    EXPECT_EQ(messages.m_bDialogLockPending, 0);
+    End();
+  }
+  services.handler = nullptr;
+  services.session = nullptr;
+  SetGameServicesForTest(&services);
 }

@@ -201,6 +201,27 @@ TEST(DialogLock, TheWatchdogAsksTheOwnerEveryThirtyFramesAndClearsAVanishedOne) 
   EXPECT_EQ(w.game.m_bDialogLockHeld, 0);
 }
 
+// The host is an owner too: its own lock outlives its dialog until the
+// watchdog's thirtieth frame out of a dialog gives it back; while it talks
+// the lock stays.
+TEST(DialogLock, TheWatchdogGivesTheHostsOwnLockBackOutOfADialog) {
+  LockWorld w;
+  ASSERT_EQ(w.handler.RequestDialogLock(0), 1);
+  w.handler.ClearDialogLockRequest();  // collected: the dialog started
+  w.game.m_nInteractionMode = CMerGame::kModeDialog;
+  for (int frame = 0; frame < 40; ++frame) w.handler.StepDialogLockWatchdog();
+  EXPECT_EQ(w.game.m_bDialogLockHeld, 1);
+  w.game.m_nInteractionMode = CMerGame::kModeNormal;
+  for (int frame = 1; frame < 30; ++frame) w.handler.StepDialogLockWatchdog();
+  EXPECT_EQ(w.game.m_bDialogLockHeld, 1);
+  EXPECT_EQ(w.handler.RequestDialogLock(0), 3);
+  w.handler.StepDialogLockWatchdog();
+  EXPECT_EQ(w.game.m_bDialogLockHeld, 0);
+  EXPECT_EQ(w.game.m_nDialogLockOwner, 0u);
+  for (int32_t slot = 0; slot < 3; ++slot) EXPECT_TRUE(w.Out(slot).empty()) << "nobody else is asked";
+  EXPECT_EQ(w.handler.RequestDialogLock(0), 1);
+}
+
 // The owner keeps its lock while it talks and gives it back otherwise.
 TEST(DialogLock, TheOwnerAnswersTheHostsCheckByItsMode) {
   LockWorld w(false);

@@ -19,6 +19,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessages.h"
 #include "net/messages/DialogPanelMessages.h"
 #include "net/messages/NetMessageQueue.h"
 #include "screens/EngineLinks.h"
@@ -272,7 +273,14 @@ bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGame
                                              uint8_t alternate, const CString& name, int32_t sessionArg,
                                              int32_t talkerValue) {
   m_world.SetDialogPauseRule(playerCharacter, other, alternate, name);
-  if (m_world.RefusesDialog(playerCharacter, other, byOther, alternate)) return false;
+  // The session's dialog lock follows the start: held for the player whose
+  // character holds the dialog once it opens, given back when it does not.
+  CNetMessageHandler* lock = vortan::CurrentGameServices().handler;
+  const int32_t lockOwner = playerCharacter != nullptr ? playerCharacter->m_remotePlayerId : 0;
+  if (m_world.RefusesDialog(playerCharacter, other, byOther, alternate)) {
+    if (lock != nullptr) lock->NoteDialogStartFailed(lockOwner);
+    return false;
+  }
   m_world.SetDialogTokens(playerCharacter);
   m_world.RecordDialogView();
   // The other machines take up the dialog's mode, and open their panels,
@@ -288,8 +296,10 @@ bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGame
     if (announced)
       if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue)
         queue->Add(std::make_unique<CNetMessageEndDialog>(0, -1, -1));
+    if (lock != nullptr) lock->NoteDialogStartFailed(lockOwner);
     return false;
   }
+  if (lock != nullptr) lock->NoteDialogStart(lockOwner);
   m_world.m_dialogParticipants.clear();
   m_world.m_bDialogStepped = 0;
   m_world.m_nChosenReply = -1;

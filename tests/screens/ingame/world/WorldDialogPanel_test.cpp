@@ -316,6 +316,51 @@ TEST(WorldDialogPanel, TheHostNotesTheDialogsOwner) {
   w.game->m_gameAreas[0] = nullptr;
 }
 
+// In a session the start ends the dialog lock's request. The host records
+// the lock for the player whose character holds the dialog; a start that
+// does not go on gives back the lock it recorded, not another player's.
+TEST(WorldDialogPanel, TheStartTakesTheSessionsDialogLockAndAFailedOneGivesItBack) {
+  PanelWorld w;
+  w.pc->m_remotePlayerId = 2;
+  w.SetRole(1);
+  w.Install();
+  CMerGame& g = *w.game;
+  w.handler.m_bDialogLockPending = w.handler.m_bDialogLockAnswered = 1;
+  w.handler.m_nDialogLockCountdown = 5;
+  g.m_bDialogLockHeld = 1, g.m_nDialogLockOwner = 1, g.m_nDialogLockCounter = 7;
+  ASSERT_TRUE(w.Start(0));
+  EXPECT_EQ(g.m_bDialogLockHeld, 1);
+  EXPECT_EQ(g.m_nDialogLockOwner, 2u);
+  EXPECT_EQ(g.m_nDialogLockCounter, 0u);
+  EXPECT_EQ(w.handler.m_bDialogLockPending, 0) << "the request is over";
+  EXPECT_EQ(w.handler.m_nDialogLockCountdown, 0);
+  WorldMessages().EndDialog(0, 0);
+  EXPECT_EQ(g.m_nDialogLockOwner, 2u) << "the end leaves it to the watchdog";
+
+  WorldDialogStarterSlot() = [](CGameSprite*, CGameSprite*, uint8_t, uint8_t, const CString&, int32_t, int32_t) {
+    return false;
+  };
+  EXPECT_FALSE(w.Start(0));
+  EXPECT_EQ(g.m_bDialogLockHeld, 0);
+  EXPECT_EQ(g.m_nDialogLockOwner, 0u);
+  // Refused while another dialog runs: the running one's lock stays.
+  g.m_bDialogLockHeld = 1, g.m_nDialogLockOwner = 300;
+  CDialogSession running;
+  SetRunningDialogSession(&running);
+  EXPECT_FALSE(w.Start(0));
+  SetRunningDialogSession(nullptr);
+  EXPECT_EQ(g.m_nDialogLockOwner, 300u);
+  // Outside a session there is no lock to take.
+  g.m_bDialogLockHeld = 0, g.m_nDialogLockOwner = 0;
+  w.SetRole(0);
+  WorldDialogStarterSlot() = [](CGameSprite*, CGameSprite*, uint8_t, uint8_t, const CString&, int32_t, int32_t) {
+    return true;
+  };
+  ASSERT_TRUE(w.Start(0));
+  EXPECT_EQ(g.m_bDialogLockHeld, 0);
+  WorldMessages().EndDialog(0, 0);
+}
+
 // A dialog mode that arrives while a dialog runs here breaks that dialog
 // off for both its participants first.
 TEST(WorldDialogPanel, ADialogModeMessageBreaksOffTheRunningDialog) {
