@@ -119,8 +119,11 @@ bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const 
     if (dot == std::string::npos || dot == 0)
       return refuse("entry at " + std::to_string(entryStart) + " has no resource name and extension: \"" + name + "\"");
     // The archive's writer names entries by resource name and extension
-    // only; a folder part would be cut to a different resource silently.
-    if (name.find_first_of("/\\:") != std::string::npos)
+    // only. A name that holds a folder part and is longer than a resource
+    // name would be cut to a different resource silently; a short one is a
+    // resource's own name (a bag named so by its item), which lives in the
+    // save slot and never becomes a file, and is read as it was written.
+    if (name.find_first_of("/\\:") != std::string::npos && dot > 8)
       return refuse("entry \"" + name + "\" is refused: its name holds a path");
     if (unpacked > kMaxSaveEntrySize)
       return refuse("entry " + name + " claims " + std::to_string(unpacked) + " bytes, more than a save entry may hold");

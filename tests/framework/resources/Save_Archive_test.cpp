@@ -250,14 +250,19 @@ TEST_F(SaveArchive, EntryNamesSplitAtTheirLastDot) {
       {longest, "QQQQQQQQ", 1010},
       {"q" + longest, nullptr, 0},
       {".are", nullptr, 0},
-      // Path parts would be cut to another resource's name.
+      // Path parts in a name longer than a resource name would be cut to
+      // another resource's name; a short one is a resource's own name, as
+      // the writer packs a bag named so.
       {"../../AR0100.are", nullptr, 0},
       {"save/AR0100.are", nullptr, 0},
-      {"a\\b.are", nullptr, 0},
-      {"C:AR01.are", nullptr, 0},
+      {"../AR0100.are", nullptr, 0},
+      {"..\\X.sto", "..\\X", 1014},
+      {"a\\b.are", "A\\B", 1010},
+      {"C:AR01.are", "C:AR01", 1010},
+      {"../AR010.are", "../AR010", 1010},
   };
   for (const Case& c : cases) {
-    const bool hasPath = c.name.find_first_of("/\\:") != std::string::npos;
+    const bool hasPath = c.name.find_first_of("/\\:") != std::string::npos && c.resource == nullptr;
     vortan::testing::LogCapture log;
     dimmResetSaveSlot();
     Bytes file = BytesOf("SAV V1.0");
