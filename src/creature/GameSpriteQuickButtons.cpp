@@ -278,12 +278,22 @@ bool InForbiddingArea(CGameSprite& c) {
 }  // namespace
 
 // Target type 5 queues the use on the creature itself; 7 uses it at once.
+// A spell's cast names the spell and its caster as the target: the casting
+// action reads both from the action.
 static void FinishUse(CGameSprite& c, int16_t selfAction, bool spell, bool preview) {
   if (preview) return;
   const CButtonData& b = c.m_pendingButton;
   if (b.m_targetType == 5) {
     c.ClearActionQueue();
-    c.ForceActionAtHead(selfAction, spell ? 0 : b.m_slot);
+    if (spell) {
+      CScriptObjectSpec self;
+      self.m_Instance = c.m_id;
+      CScriptAction cast(uint16_t(selfAction), self, 0, 0, 0);
+      cast.m_string1 = b.m_resource.ToString();
+      c.ForceAction(cast);
+    } else {
+      c.ForceActionAtHead(selfAction, b.m_slot);
+    }
     c.m_nActionBarTimer = 75;
   } else if (b.m_targetType == 7) {
     if (spell) c.ExpendSpell(b.m_resource, false);
@@ -326,7 +336,7 @@ void CGameSprite::UseSpecialButton(const CButtonData& button, bool preview) {
   PrepareButtonTarget();
   if (button.m_kind == 3) FinishUse(*this, 191, false, preview);
   else if (button.m_kind == 4) FinishUse(*this, 113, false, preview);
-  else FinishUse(*this, 0, true, preview);
+  else FinishUse(*this, 31, true, preview);
 }
 
 void CGameSprite::UseItemAbilityNow(const CResRef& name, int32_t slot, int32_t index) {

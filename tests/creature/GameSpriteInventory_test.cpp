@@ -144,6 +144,32 @@ TEST(CreatureQuickButtons, UseCountsEmptyWeaponsAtZeroAndSpellsOnlyWhenAsked) {
 namespace vortan::testing {
 namespace {
 
+// A spell on the caster, from the spell list or the special abilities
+// (an innate spell's button is a spell button), is cast: action 31 naming
+// the spell, aimed at the creature itself; a preview queues nothing.
+TEST(CreatureQuickButtons, ASpellOnTheCasterQueuesItsCastAtTheCreature) {
+  InventoryWorld w;
+  CButtonData spell;
+  spell.m_kind = 1, spell.m_resource = CResRef("C6SELF"), spell.m_targetType = 5, spell.m_count = 1;
+  for (const bool special : {false, true}) {
+    SCOPED_TRACE(special ? "special" : "spell list");
+    StateCreature* c = w.MakeState();
+    if (special) c->UseSpecialButton(spell, true);
+    else c->UseSpellButton(spell, true);
+    CScriptAction current;
+    std::vector<CScriptAction> queue;
+    c->GetActionsForDisplay(current, queue);
+    EXPECT_TRUE(queue.empty());
+    if (special) c->UseSpecialButton(spell, false);
+    else c->UseSpellButton(spell, false);
+    c->GetActionsForDisplay(current, queue);
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].m_id, 31);
+    EXPECT_STREQ(static_cast<const char*>(queue[0].m_string1), "C6SELF");
+    EXPECT_EQ(queue[0].m_target.m_Instance, c->m_id);
+  }
+}
+
 TEST(CreatureQuickButtons, UsingAnItemAbilityAtOnceDeliversOnlyKnownTargets) {
   InventoryWorld w;
   AttachWeapon("C6WAND", R"({"type": 35, "abilities": [{"type": 3, "location": 3, "max_charges": 5, "depletion": 3,

@@ -1,4 +1,4 @@
-// Whole program on the X server: a player of the demo reaches the front-end and record screens through the demo's own menus and keys, and each screen's picture shows its items.
+// Whole program on the X server: a player of the demo reaches the front-end, record and stored-spell choice screens through the demo's own menus and keys, and each screen's picture shows its items.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -76,6 +76,20 @@ constexpr Rect kRecordCustomize = Item(kCorner, 240, 250, 200, 40), kRecordExpor
                kRecordBack = Item(kCorner, 240, 300, 200, 40);
 constexpr Rect kCustomizeRows = Item(kCorner, 40, 110, 320, 240), kCustomizeCancel = Item(kCorner, 220, 600, 160, 40);
 constexpr Rect kExportEdit = Item(kCorner, 40, 60, 320, 30), kExportDone = Item(kCorner, 40, 110, 160, 40);
+// WORLD_ACTIONBAR: button i is 52 x 52 at (4 + 56 i, 712). The last one
+// lists the selected member's innate spells from the first button on.
+constexpr Rect ActionButton(int i) { return Item(kCorner, 4 + 56 * i, 712, 48, 48); }
+// The icon of the innate spell that opens the stored-spell choice
+// (vgen/spellbookdemo.py's CHOOSER_ICON): palette index 130 of
+// vgen/actionbarcells.py's palette, where index i is (i ^ 0x55, 255 - i, i).
+constexpr uint32_t kChooserIcon = (130u ^ 0x55u) << 16 | (255u - 130u) << 8 | 130u;
+// CONTINGENCY at the top left: the title, the spells to place, those
+// placed, the condition, the target, done and cancel.
+constexpr Rect kChoiceTitle = Item(kCorner, 20, 20, 600, 40), kChoiceSpell1 = Item(kCorner, 60, 120, 400, 44),
+               kChoiceSpell2 = Item(kCorner, 60, 180, 400, 44), kChoicePlaced1 = Item(kCorner, 520, 120, 440, 44),
+               kChoicePlaced2 = Item(kCorner, 520, 180, 440, 44), kChoicePlaced3 = Item(kCorner, 520, 240, 440, 44),
+               kChoiceCondition = Item(kCorner, 60, 380, 440, 44), kChoiceTarget = Item(kCorner, 520, 380, 440, 44),
+               kChoiceDone = Item(kCorner, 200, 480, 200, 36), kChoiceCancel = Item(kCorner, 600, 480, 200, 36);
 // WORLD_DIALOG 600 x 330 at the bottom centre: the replies every 34 pixels.
 constexpr Point kTalk{212, 438};
 constexpr Rect kTalkText = Item(kTalk, 20, 10, 560, 80), kTalkReply2 = Item(kTalk, 20, 124, 560, 30);
@@ -142,7 +156,7 @@ bool WaitForEnd(ProgramRun& run, int ms) {
 constexpr char kObserver[] = R"(
 local watched = { 'START', 'OPTIONS_GAMEPLAY', 'MOVIES', 'IMPORTPARTY', 'CONNECTION',
   'CONNECTION_WAITING_FOR_PROVIDER', 'CONNECTION_IP', 'LOAD', 'WORLD_ACTIONBAR', 'CHARACTER',
-  'CHARACTER_CUSTOMIZE', 'CHARACTER_EXPORT', 'ESC_MENU', 'WORLD_DIALOG' }
+  'CHARACTER_CUSTOMIZE', 'CHARACTER_EXPORT', 'ESC_MENU', 'WORLD_DIALOG', 'MAGE', 'CONTINGENCY' }
 local last, worldTicks = nil, 0
 function tick_cucumber()
   local names = {}
@@ -303,8 +317,54 @@ TEST_F(EveryScreenProgram, ThePlayerReachesEachScreenThroughTheDemosMenusAndSees
   // The escape menu's load of the demo save, where Orla stands in view.
   ASSERT_TRUE(ClickUntil(kWorldOptions, "ESC_MENU")) << run.log();
   ASSERT_TRUE(ClickUntil(kEscLoad, "LOAD")) << run.log();
-  const size_t loaded = run.log().size();
   ASSERT_TRUE(ClickUntil(kLoadRow2, "WORLD_ACTIONBAR")) << run.log();
+
+  // Aria's innate spell, from the action bar's last button, opens the
+  // choice of a contingency's spells on the mage book.
+  bool listed = false;
+  for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
+    ASSERT_TRUE(x.Click(window, Centre(ActionButton(11)).x, Centre(ActionButton(11)).y));
+    listed = run.WaitUntil(
+        [&] {
+          return x.Capture(window, shown) && shown.width == 1024 &&
+                 CountNear(shown, kChooserIcon, ActionButton(0).left, ActionButton(0).top, ActionButton(0).right,
+                           ActionButton(0).bottom, 3) > 100;
+        },
+        attempt < 3 ? 15000 : 60000, "the innate spell on the action bar");
+  }
+  ASSERT_TRUE(listed) << run.log();
+  ASSERT_TRUE(ClickUntil(ActionButton(0), "CONTINGENCY")) << run.log();
+  ASSERT_TRUE(Shows([](const ScreenPicture& p) { return Ink(p, kChoiceSpell1) > 40; }, "the spells to place"))
+      << run.log();
+  for (Rect r : {kChoiceTitle, kChoiceCondition, kChoiceTarget, kChoiceDone, kChoiceCancel})
+    EXPECT_GT(Ink(shown, r), 40) << "a label at " << r.left << "," << r.top;
+  // One wizard spell known, none placed yet.
+  for (Rect r : {kChoiceSpell2, kChoicePlaced1, kChoicePlaced2, kChoicePlaced3})
+    EXPECT_EQ(Ink(shown, r), 0) << "an empty row at " << r.left << "," << r.top;
+  const ScreenPicture opened = shown;
+
+  // Both memorised copies placed: the choice holds two, and the spell has
+  // no ready copy left to offer.
+  for (const Rect placed : {kChoicePlaced1, kChoicePlaced2}) {
+    const size_t from = run.log().size();
+    ASSERT_TRUE(x.Click(window, Centre(kChoiceSpell1).x, Centre(kChoiceSpell1).y));
+    ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: contingency: placed SPWI101\n", 60000)) << run.log();
+    ASSERT_TRUE(Shows([&](const ScreenPicture& p) { return Ink(p, placed) > 40; }, "a placed spell")) << run.log();
+  }
+  ASSERT_TRUE(Shows([](const ScreenPicture& p) { return Ink(p, kChoiceSpell1) == 0; }, "no copy left to place"))
+      << run.log();
+  EXPECT_EQ(Ink(shown, kChoicePlaced3), 0) << "a choice of two spells";
+  // The second condition: its own text.
+  ASSERT_TRUE(x.Click(window, Centre(kChoiceCondition).x, Centre(kChoiceCondition).y));
+  EXPECT_TRUE(Shows([&](const ScreenPicture& p) { return Ink(p, kChoiceCondition) != Ink(opened, kChoiceCondition); },
+                    "the next condition"))
+      << run.log();
+  const size_t done = run.log().size();
+  ASSERT_TRUE(ClickUntil(kChoiceDone, "WORLD_ACTIONBAR")) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: contingency: condition 2 target 1\n", done), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: contingency: done\n", done), std::string::npos) << run.log();
+
+  const size_t loaded = run.log().size();
   ASSERT_TRUE(run.WaitForLogAfter(loaded, "LPRINT: screens: Orla at ", 60000)) << run.log();
   Point orla{-1, -1};
   std::sscanf(run.log().c_str() + run.log().find("LPRINT: screens: Orla at ", loaded), "LPRINT: screens: Orla at %d,%d",
