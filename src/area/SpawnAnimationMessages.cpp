@@ -31,6 +31,12 @@ void CNetMessageSetAnimationActive::Run() {
   if (auto* animation = Target<CAreaAnimation>(m_targetId)) animation->SetFlagBit(CAreaAnimation::kFrozen, m_value == 0);
 }
 
+void CNetMessageAnimationFlags::Run() {
+  auto* animation = Target<CAreaAnimation>(m_targetId);
+  if (animation == nullptr) return;
+  for (uint32_t bit = 0; bit < 16; ++bit) animation->SetFlagBit(1u << bit, (m_flags >> bit) & 1);
+}
+
 void CNetMessageSetAnimationSequence::Run() {
   if (auto* animation = Target<CAreaAnimation>(m_targetId)) animation->SetSequence(m_sequence);
 }
@@ -101,6 +107,16 @@ bool CNetMessageSetAnimationActive::Unmarshal(std::span<const uint8_t> packet) {
   uint8_t value = 0;
   if (!pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, value)) return false;
   m_value = value;
+  m_callerId = -1;
+  return true;
+}
+
+void CNetMessageAnimationFlags::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefWord(m_targetId, m_flags);
+}
+
+bool CNetMessageAnimationFlags::Unmarshal(std::span<const uint8_t> packet) {
+  if (!pl::ReadRefWord(packet, TargetRule::kRequired, m_targetId, m_flags)) return false;
   m_callerId = -1;
   return true;
 }

@@ -1,4 +1,4 @@
-// The game messages that switch spawn points and static animations: enabled word, a spawn now, the hidden bit, sequence and palette.
+// The game messages that switch spawn points and static animations: enabled word, a spawn now, the hidden bit, the whole flags word, sequence and palette.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include "framework/core/CResRef.h"
 #include "net/NetMessages.h"
 
-// On the wire: the target (required) and the value (75, 77 a byte, 124 a
-// word, 76 two dwords, 125 the raw palette name).
+// On the wire: the target (required) and the value (75, 77 a byte, 124 and
+// 146 a word, 76 two dwords, 125 the raw palette name).
 
 // The spawn point's enabled word := the value.
 class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {
@@ -50,6 +50,20 @@ class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {
   uint32_t m_value = 0;
 };
 using CNetMessageAnimationFlag = CNetMessageSetAnimationActive;
+
+// The static animation's whole 16-bit flags word := the value: the drawing
+// bits (blending, light, mirroring, draw list) travel with the shown and
+// frozen bits, so every machine draws the animation alike.
+class CNetMessageAnimationFlags : public CGameMessage<146, 2> {
+ public:
+  CNetMessageAnimationFlags() = default;
+  CNetMessageAnimationFlags(uint16_t flags, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_flags(flags) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  uint16_t m_flags = 0;
+};
 
 // The static animation's sequence := the value.
 class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {

@@ -324,16 +324,8 @@ uint32_t CEffect339::ApplyEffect(CGameSprite& c) {
     }
     if (after == before) continue;
     for (uint32_t bit = 0; bit < 16; ++bit) animation->SetFlagBit(1u << bit, (after >> bit) & 1);
-    // The other machines learn the change through the messages that carry
-    // a static animation's flags: the shown bit and the frozen bit. The
-    // message table has none for the whole word, so the drawing bits
-    // (blending, light, mirroring, draw list) stay this machine's.
-    const uint16_t changed = uint16_t(before ^ after);
-    if (changed & CAreaAnimation::kShown)
-      c.PostMessage(std::make_unique<CNetMessageSetObjectShown>(animation->m_id, after & CAreaAnimation::kShown));
-    if (changed & CAreaAnimation::kFrozen)
-      c.PostMessage(std::make_unique<CNetMessageSetAnimationActive>((after & CAreaAnimation::kFrozen) ? 0u : 1u,
-                                                                    c.m_id, animation->m_id));
+    // The other machines take the whole new word, drawing bits included.
+    c.PostMessage(std::make_unique<CNetMessageAnimationFlags>(after, c.m_id, animation->m_id));
   }
   return 1;
 }

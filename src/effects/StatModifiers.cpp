@@ -12,10 +12,13 @@
 #include "effects/EffectClasses_local.h"
 #include "effects/StatModifier_local.h"
 #include "effects/TimedSubEffects.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/WorldScreenSeam.h"
 #include "rules/tables/CGameRules.h"
 
 namespace vortan::detail {
@@ -539,6 +542,11 @@ void NoticeCastingDisabled(const CActiveEffect& e, CGameSprite& c, uint32_t kind
     caster = caster || c.m_fileSpec.IsClass(classId);
   if (!caster) return;
   if (CMerGame* game = GetGame()) game->DisplayFeedback(kind == 0 ? 11 : 12, c.m_id);
+  // The world screen shows its own notice too, but only while it is the
+  // screen the player looks at.
+  if (vortan::GetAppHost().ActiveScreenKind() != vortan::ScreenKind::World) return;
+  if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
+    world->m_nPendingNotice = kind == 0 ? 0xF000CC : 0xF000A5;
 }
 
 // The five saving throws at once, with the single saves' rules.

@@ -187,6 +187,9 @@ class WorldScreenSeam {
     uint32_t nameColor = 0, textColor = 0;
   };
   std::vector<ColoredLine> m_coloredLines;
+  // The engine string the screen shows next as its own notice (0 none);
+  // a caster whose kind of casting was shut off leaves one.
+  uint32_t m_nPendingNotice = 0;
   // The last auto-pause notice.
   struct AutoPauseNotice {
     int32_t id = -1;

@@ -17,11 +17,14 @@
 #include "effects/projectiles/ProjectileTestWorld.h"
 #include "framework/core/Random.h"
 #include "game/EffectNetMessages.h"
+#include "game/GameServices.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
 #include "rules/tables/CGameRules.h"
+#include "support/QuietWorldScreen.h"
 #include "support/TestAppHost.h"
 
 namespace vortan::testing {
@@ -481,21 +484,25 @@ TEST(EffectMovement, NamedAnimationsFireAndChangeTheirFlags) {
     record[0x3E] = 100;
     return CAreaAnimation::Create(area, record);
   };
-  // shown, active: the values of the shown-bit (37) and frozen-bit (77)
-  // messages that tell the other machines; -1 when none is posted.
+  // The new word reaches the other machines whole; a rule that changes
+  // nothing (an unknown mode, or a word already so) tells nobody.
   const struct {
     uint32_t p;
     uint16_t after;
-    int shown, active;
-  } cases[] = {{0x00FF0004, 0x0000, 0, -1}, {0x00300000, 0x0030, 0, -1}, {0x00110001, 0x0011, -1, -1},
-               {0x00020002, 0x00F3, -1, -1}, {0x00F00003, 0x0001, -1, -1}, {0x00FF0009, 0x00F1, -1, -1},
-               {0x00080002, 0x00F9, -1, 0},  {0x00F90000, 0x00F9, -1, 0}};
+  } cases[] = {{0x00FF0004, 0x0000}, {0x00300000, 0x0030}, {0x00110001, 0x0011}, {0x00020002, 0x00F3},
+               {0x00F00003, 0x0001}, {0x00FF0009, 0x00F1}, {0x00080002, 0x00F9}, {0x00F10000, 0x00F1},
+               {0x0F000002, 0x0FF1}};
   for (const auto& k : cases) {
     MoveWorld w;
     CAreaAnimation* jet = make(w.w.b.area.get(), "FireJet1", 300, 120, 0x00F1);
     CAreaAnimation* other = make(w.w.b.area.get(), "STATUE", 310, 120, 0x00F1);
     CAreaAnimation* away = make(w.w.b.area.get(), "FIREJET2", 600, 400, 0x00F1);
     ASSERT_TRUE(jet && other && away);
+    // The jet as both machines name it: its owner's pair, known to the
+    // receiver's map of remote objects.
+    jet->m_remotePlayerId = 2;
+    jet->m_remoteObjectId = 0x00110022;
+    w.w.game.m_remoteObjectMap.Insert(2, 0x00110022, jet->m_id);
     w.Settle();
     auto e = w.Effect(339, k.p, 4, "FIREJET");
     e->m_targetPoint = CPoint(300, 130);
@@ -504,21 +511,86 @@ TEST(EffectMovement, NamedAnimationsFireAndChangeTheirFlags) {
     e->ApplyEffect(*w.target);
     EXPECT_TRUE(e->m_bSpent);
     EXPECT_EQ(uint16_t(jet->GetRecord().flags), k.after) << std::hex << k.p;
-    int shown = -1, active = -1, told = 0;
+    std::vector<uint8_t> packet;
+    int told = 0;
     for (const auto& m : w.w.queue.pending) {
-      if (m->m_targetId != jet->m_id) continue;
-      if (auto* s = dynamic_cast<const CNetMessageSetObjectShown*>(m.get())) shown = int(s->m_nValue), ++told;
-      if (auto* a = dynamic_cast<const CNetMessageSetAnimationActive*>(m.get())) active = int(a->m_value), ++told;
+      EXPECT_EQ(dynamic_cast<const CNetMessageSetObjectShown*>(m.get()), nullptr);
+      EXPECT_EQ(dynamic_cast<const CNetMessageSetAnimationActive*>(m.get()), nullptr);
+      const auto* f = dynamic_cast<const CNetMessageAnimationFlags*>(m.get());
+      if (f == nullptr) continue;
+      ++told;
+      EXPECT_EQ(f->m_targetId, jet->m_id);
+      EXPECT_EQ(f->m_callerId, w.target->m_id);
+      EXPECT_EQ(f->m_flags, k.after) << std::hex << k.p;
+      packet = {0xFF, 'C', f->GetSubtype()};
+      std::vector<uint8_t> payload;
+      f->Marshal(payload);
+      packet.insert(packet.end(), payload.begin(), payload.end());
     }
-    EXPECT_EQ(shown, k.shown) << std::hex << k.p;
-    EXPECT_EQ(active, k.active) << std::hex << k.p;
-    EXPECT_EQ(told, (k.shown >= 0) + (k.active >= 0)) << std::hex << k.p;
+    EXPECT_EQ(told, k.after != 0x00F1 ? 1 : 0) << std::hex << k.p;
+    if (told == 1) {
+      // The receiving machine still holds the old word (and a bit above
+      // the file's 16, which the message leaves alone); its dispatcher
+      // rebuilds the packet and sets the word.
+      jet->SetFlagBit(0xFFFFFFFFu, false);
+      jet->SetFlagBit(0x100F1u, true);
+      CNetMessageQueue receiver;
+      receiver.DispatchPacket(packet, 0);
+      EXPECT_EQ(jet->GetRecord().flags, 0x10000u | k.after) << std::hex << k.p;
+    }
     EXPECT_EQ(uint16_t(other->GetRecord().flags), 0x00F1);
     EXPECT_EQ(uint16_t(away->GetRecord().flags), 0x00F1);
     ASSERT_EQ(ProjectileLaunches().size(), 1u);
     EXPECT_EQ(ProjectileLaunches()[0].sourceId, jet->m_id);
     EXPECT_EQ(ProjectileLaunches()[0].targetId, w.target->m_id);
     for (CAreaAnimation* a : {jet, other, away}) a->RemoveFromArea();
+  }
+}
+
+// Shutting off a kind of casting on a party member who casts that way
+// leaves the world screen its notice, but only while the world screen is
+// the one shown, and only at the effect's first application.
+TEST(CastingShutOff, ACasterInThePartyLeavesTheWorldScreenANotice) {
+  const struct {
+    const char* what;
+    uint8_t cls;
+    uint32_t kind;
+    bool member;
+    ScreenKind screen;
+    uint32_t special, notice;
+  } cases[] = {
+      {"mage, arcane", 1, 0, true, ScreenKind::World, 0, 0xF000CC},
+      {"fighter-mage, arcane", 7, 0, true, ScreenKind::World, 0, 0xF000CC},
+      {"cleric, divine", 3, 1, true, ScreenKind::World, 0, 0xF000A5},
+      {"cleric, arcane", 3, 0, true, ScreenKind::World, 0, 0},
+      {"fighter, divine", 2, 1, true, ScreenKind::World, 0, 0},
+      {"mage, on the map", 1, 0, true, ScreenKind::Map, 0, 0},
+      {"mage outside the party", 1, 0, false, ScreenKind::World, 0, 0},
+      {"mage, special set", 1, 0, true, ScreenKind::World, 1, 0},
+      {"mage, innate kind", 1, 2, true, ScreenKind::World, 0, 0},
+  };
+  for (const auto& k : cases) {
+    MoveWorld w;
+    QuietWorldScreen screen;
+    GameServices services = CurrentGameServices();
+    services.world = &screen;
+    SetGameServicesForTest(&services);
+    w.host.activeScreen = k.screen;
+    if (k.member) w.w.game.m_portraitOrder[0] = w.target->m_id, w.w.game.m_nPartySize = 1;
+    w.target->m_fileSpec.m_Class = k.cls;
+    auto e = w.Effect(145, 0, k.kind);
+    e->m_special = k.special;
+    e->m_duration = 1000;
+    w.target->AddEffect(e.release(), 1, true, true);
+    EXPECT_EQ(screen.m_nPendingNotice, k.notice) << k.what;
+    // Later rebuilds keep the casting shut off and leave no new notice.
+    screen.m_nPendingNotice = 0;
+    w.target->m_tempStats = w.target->m_derivedStats;
+    w.target->RebuildDerivedStats();
+    EXPECT_EQ(screen.m_nPendingNotice, 0u) << k.what;
+    SetGameServicesForTest(nullptr);
+    w.w.game.m_nPartySize = 0;
+    w.w.game.m_portraitOrder[0] = -1;
   }
 }
 

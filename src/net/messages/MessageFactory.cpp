@@ -1,4 +1,4 @@
-// The subtype table: one row per class, subtype 0 to 145.
+// The subtype table: one row per class, subtype 0 to 146.
 #include "net/messages/MessageFactory.h"
 
 #include "actions/ActionMessages.h"
@@ -198,8 +198,9 @@ const GameMessageRow kRows[] = {
     {143, "CNetMessageMoveItemsBySlot", 4, &Make<CNetMessageMoveItemsBySlot>},
     {144, "CNetMessageSetVisibleAreaSong", 4, &Make<CNetMessageSetVisibleAreaSong>},
     {145, "CNetMessageKeepAlive", 5, &Make<CNetMessageKeepAlive>},
+    {146, "CNetMessageAnimationFlags", 2, &Make<CNetMessageAnimationFlags>},
 };
-static_assert(std::size(kRows) == 146);
+static_assert(std::size(kRows) == 147);
 
 }  // namespace
 
@@ -216,6 +217,8 @@ std::unique_ptr<CNetMessage> CreateGameMessage(uint8_t subtype) {
   return m;
 }
 
-bool IsReceivedGameMessageSubtype(uint8_t subtype) { return subtype <= 144 && subtype != 137; }
+bool IsReceivedGameMessageSubtype(uint8_t subtype) {
+  return subtype <= 146 && subtype != 137 && subtype != 145;
+}
 
 }  // namespace vortan

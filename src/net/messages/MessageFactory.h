@@ -19,12 +19,12 @@ struct GameMessageRow {
   std::unique_ptr<CNetMessage> (*create)();
 };
 
-// All 146 rows, in subtype order 0..145.
+// All 147 rows, in subtype order 0..146.
 std::span<const GameMessageRow> GameMessageTable();
-// A new message of that subtype in its empty state; null past 145.
+// A new message of that subtype in its empty state; null past 146.
 std::unique_ptr<CNetMessage> CreateGameMessage(uint8_t subtype);
-// Whether a received game packet of this subtype is rebuilt at all: 0..144
-// but 137 (the keep-alive, 145, is only a sign of life).
+// Whether a received game packet of this subtype is rebuilt at all: 0..146
+// but 137 and the keep-alive, 145, which is only a sign of life.
 bool IsReceivedGameMessageSubtype(uint8_t subtype);
 
 }  // namespace vortan

@@ -27,9 +27,10 @@ CAreaObject* FindTarget(int32_t id) {
 }
 
 // The player a received packet came from: the slot's player, or this
-// machine's own for its loopback queue.
+// machine's own for its loopback queue and outside a session (no slot
+// names a player then).
 int32_t SenderPlayerId(const vortan::GameServices& s, int32_t senderSlot) {
-  if (senderSlot < 0) return vortan::LocalPlayerId(s);
+  if (senderSlot < 0 || s.session == nullptr) return vortan::LocalPlayerId(s);
   return s.session->GetPlayerId(senderSlot);
 }
 

@@ -56,6 +56,7 @@ const Case kScriptCases[] = {
 const Case kAreaObjectCases[] = {
     {"spawnenabled", 75, kRoundTrip},   {"spawnnow", 76, kRoundTrip},          {"animactive", 77, kRoundTrip},
     {"animactive_two", 77, kRoundTrip}, {"animsequence", 124, kRoundTrip},     {"animpalette", 125, kRoundTrip},
+    {"animflags", 146, kRoundTrip},
     {"visualeffect", 86, kRoundTrip},   {"visualeffect_none", 86, kRoundTrip}, {"visualeffect_long", 86, kRefused},
 };
 const Case kWorldCases[] = {

@@ -60,7 +60,7 @@ TEST(MessageDispatch, PacketsWithoutAClassOrAnAcceptedPayloadHaveNoEffect) {
   } cases[] = {
       {"subtype 137", state},
       {"keep-alive 145", GamePacket(145, *c, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"subtype 146", GamePacket(146, *c, {1, 0, 0, 0, 5, 0, 0, 0})},
+      {"subtype 147", GamePacket(147, *c, {1, 0, 0, 0, 5, 0, 0, 0})},
       {"subtype 255", GamePacket(255, *c, {1, 0, 0, 0, 5, 0, 0, 0})},
       {"shorter than the header", {0xFF, 'C'}},
       {"empty", {}},
@@ -187,9 +187,9 @@ TEST(MessageDispatch, TheFactoryMakesEachPresentClassInItsEmptyState) {
     EXPECT_EQ(m->m_targetId, -1) << subtype;
     EXPECT_EQ(m->m_callerId, -1) << subtype;
   }
-  EXPECT_EQ(CreateGameMessage(146), nullptr);
+  EXPECT_EQ(CreateGameMessage(147), nullptr);
   for (int subtype = 0; subtype < 256; ++subtype)
-    EXPECT_EQ(IsReceivedGameMessageSubtype(uint8_t(subtype)), subtype <= 144 && subtype != 137) << subtype;
+    EXPECT_EQ(IsReceivedGameMessageSubtype(uint8_t(subtype)), subtype <= 146 && subtype != 137 && subtype != 145) << subtype;
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ namespace {
 // Each subtype's delivery category, 0..145 (0: computed by the message).
 constexpr char kCategories[] =
     "11132112133313444414145555211140401454211251112441121433331231412222351214321255455352331444411245411415444424"
-    "321133453433342234341544444444455445";
-static_assert(sizeof kCategories == 147);
+    "3211334534333422343415444444444554452";
+static_assert(sizeof kCategories == 148);
 
 TEST(MessageTable, EverySubtypeHasOneClassOfItsOwn) {
   const auto table = GameMessageTable();
-  ASSERT_EQ(table.size(), 146u);
+  ASSERT_EQ(table.size(), 147u);
   std::set<std::string> names;
   for (size_t i = 0; i < table.size(); ++i) {
     const GameMessageRow& row = table[i];
@@ -63,12 +63,12 @@ TEST(MessageTable, EverySubtypeHasOneClassOfItsOwn) {
     EXPECT_EQ(m->m_targetId, -1) << row.name;
     EXPECT_EQ(m->m_callerId, -1) << row.name;
   }
-  EXPECT_EQ(CreateGameMessage(146), nullptr);
+  EXPECT_EQ(CreateGameMessage(147), nullptr);
   EXPECT_EQ(CreateGameMessage(255), nullptr);
 }
 
 TEST(MessageTable, ReceivedSubtypesAreAllButTheSpriteStateAndTheKeepAlive) {
-  for (int s = 0; s < 256; ++s) EXPECT_EQ(IsReceivedGameMessageSubtype(uint8_t(s)), s <= 144 && s != 137) << s;
+  for (int s = 0; s < 256; ++s) EXPECT_EQ(IsReceivedGameMessageSubtype(uint8_t(s)), s <= 146 && s != 137 && s != 145) << s;
 }
 
 TEST(MessageTable, ComputedCategories) {
