@@ -279,13 +279,8 @@ TEST(DemoCreatureClickProgram, AClickOnAStandingMembersBodySelectsIt) {
       },
       60000, "the member's figure over the area's green ground");
   ASSERT_TRUE(drawn) << run.log();
-  bool selected = false;
-  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-    const size_t from = run.log().size();
-    ASSERT_TRUE(x.Click(window, bodyX, bodyY));
-    selected = run.WaitForLogAfter(from, "LPRINT: party 1 selected; ", attempt < 2 ? 10000 : 60000);
-  }
-  ASSERT_TRUE(selected) << "three clicks on the first member's body selected it not\n" << run.log();
+  ASSERT_TRUE(ClickUntilLogged(x, window, run, bodyX, bodyY, "LPRINT: party 1 selected; "))
+      << "clicks on the first member's body selected it not\n" << run.log();
   const std::vector<Member> after = LastPartyLine(run.log());
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(after[0].id, hero.id);

@@ -137,19 +137,6 @@ bool Exported(const std::string& folder, const std::string& lowerName) {
   return false;
 }
 
-// Waits up to `ms` of the program's progress for its process to end (an
-// ended process stays a zombie until run.Wait reaps it), leaving it running
-// when it does not.
-bool WaitForEnd(ProgramRun& run, int ms) {
-  const auto ended = [&] {
-    std::ifstream stat("/proc/" + std::to_string(run.pid()) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
-  };
-  return run.WaitUntil(ended, ms, "the program's end") || ended();
-}
-
 // Watches only: each change of the menus on the stack is logged, and each
 // time the world has run a second after its menus came, where the demo's
 // smith Orla stands on the screen (the test clicks her there).

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,20 @@
 #include "support/TempDir.h"
 
 namespace vortan::testing {
+
+// Waits up to `ms` of the program's progress for its process to end, and
+// leaves it running when it does not (run.Wait kills it at its bound). An
+// ended process stays a zombie until run.Wait reaps it.
+inline bool WaitForEnd(ProgramRun& run, int ms) {
+  const auto ended = [&] {
+    std::ifstream stat("/proc/" + std::to_string(run.pid()) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
+  };
+  // The log closes as the program ends; its state then says whether it did.
+  return run.WaitUntil(ended, ms, "the program's end") || ended();
+}
 
 // Writes an installation called `name` into `install`, its user folder
 // under home's Documents, automation on and `script` (which defines
